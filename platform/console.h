@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The text console of both filters: an 80-column, 25-row screen with cursor
+// positioning, line input after a prompt, and two kinds of wait.
+// Rows and columns count from 1.
+class Console {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+
+  virtual ~Console() = default;
+
+  virtual void MoveCursor(int row, int column) = 0;
+  virtual void ClearScreen() = 0;
+  // Prints text at the cursor without ending the line.
+  virtual void Print(std::string_view text) = 0;
+  virtual void EndLine() = 0;
+  // Shows the prompt unchanged and reads one typed line (without its line
+  // end). Empty at the end of input.
+  virtual std::optional<std::string> ReadLine(std::string_view prompt) = 0;
+  // Waits until the given time has passed or a key is pressed.
+  virtual void PauseOrKey(int milliseconds) = 0;
+  // Waits for one keystroke and discards it.
+  virtual void WaitKey() = 0;
+  // Sends what is pending to the screen.
+  virtual void Flush() {}
+
+  void PrintLine(std::string_view text) {
+    Print(text);
+    EndLine();
+  }
+  // The plain number form: a blank before a non-negative value, the digits,
+  // one trailing blank.
+  void PrintNumber(double value);
+
+  // A text reply: the typed line without its surrounding blanks. The end of
+  // input stops the run with "Input past end".
+  std::string ReadText(std::string_view prompt);
+  // A number reply, asked again after "Redo from start" until it is one.
+  // The end of input stops the run with "Input past end".
+  float ReadSingle(std::string_view prompt);
+  double ReadDouble(std::string_view prompt);
+  // As ReadSingle, but empty at the end of input.
+  std::optional<float> ReadSingleOrEnd(std::string_view prompt);
+
+ private:
+  template <typename T>
+  std::optional<T> ReadNumberOrEnd(std::string_view prompt);
+};
+
+// The text of a reply without its surrounding blanks (spaces and tabs).
+std::string_view TrimBlanks(std::string_view text);
+
+// A reply read as a decimal number: optional sign, digits with an optional
+// point (at least one digit), optional exponent (e or E, optional sign,
+// digits), surrounding blanks ignored. Empty when the reply is not such a
+// number or its value lies beyond the range of the type. The value is the
+// correctly rounded value of the decimal in the type itself.
+std::optional<float> ParseSingleReply(std::string_view reply);
+std::optional<double> ParseDoubleReply(std::string_view reply);
+
+}  // namespace platform

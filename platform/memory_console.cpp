@@ -1,0 +1,13 @@
+#include "platform/memory_console.h"
+
+namespace platform {
+
+std::optional<std::string> MemoryConsole::ReadLine(std::string_view prompt) {
+  Print(prompt);
+  if (next_ >= replies_.size()) return std::nullopt;
+  // The typed line is not echoed; the cursor goes to the next line.
+  EndLine();
+  return replies_[next_++];
+}
+
+}  // namespace platform
