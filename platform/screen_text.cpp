@@ -39,6 +39,10 @@ void ScreenText::Print(std::string& out, std::string_view text) {
 
 void ScreenText::EndLine(std::string& out) {
   out += '\n';
+  NoteLineEnd();
+}
+
+void ScreenText::NoteLineEnd() {
   row_ = std::min(row_ + 1, Console::kRows);
   column_ = 1;
 }

@@ -21,6 +21,8 @@ class ScreenText {
   void ClearScreen(std::string& out);
   void Print(std::string& out, std::string_view text);
   void EndLine(std::string& out);
+  // The line was ended by the terminal itself (the echo of Enter).
+  void NoteLineEnd();
 
  private:
   bool terminal_;

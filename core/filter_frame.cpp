@@ -1,0 +1,167 @@
+#include "core/filter_frame.h"
+
+#include <cstdio>
+#include <new>
+
+#include "platform/failure.h"
+
+namespace core {
+namespace {
+
+constexpr std::string_view kVersion = "    Version 1.0";
+constexpr std::string_view kRelease = " Release 47-310K";
+constexpr std::string_view kFirstCredit = "Written by the line data base thinning team";
+constexpr std::string_view kSecondCredit = "Published as free software";
+constexpr std::string_view kDisclaimer = "     DISCLAIMER          ";
+constexpr std::string_view kDisclaimerText[] = {
+    "Although program tests have been made, no guarantee (expressed",
+    "or implied) is made by the author regarding program correctness,",
+    "accuracy, or proper execution on all computer systems.",
+};
+constexpr std::string_view kTolerancePrompt = "ENTER TOLERANCE: ";
+constexpr std::string_view kCodePrompt = "ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): ";
+constexpr std::string_view kSameBase = "THE OUTPUT DATA BASE MUST NOT BE THE INPUT DATA BASE";
+constexpr std::string_view kIncomplete = "THE OUTPUT DATA BASE IS INCOMPLETE AND MUST NOT BE USED";
+constexpr int kTitlePauseMilliseconds = 1000;
+
+void ShowTitleScreen(platform::Console& console, std::string_view title) {
+  console.ClearScreen();
+  const auto line_at = [&console](int row, int column, std::string_view text) {
+    console.MoveCursor(row, column);
+    console.PrintLine(text);
+  };
+  line_at(4, 29, title);
+  line_at(6, 29, kVersion);
+  line_at(8, 29, kRelease);
+  line_at(11, 22, kFirstCredit);
+  line_at(12, 29, kSecondCredit);
+  line_at(15, 29, kDisclaimer);
+  for (int i = 0; i < 3; ++i) {
+    console.MoveCursor(17 + i, 10);
+    console.Print(kDisclaimerText[i]);
+  }
+  console.PauseOrKey(kTitlePauseMilliseconds);
+  console.ClearScreen();
+}
+
+// True when the output base would write to a file of the input base.
+bool SameBase(platform::FileSystem& files, const std::string& input, const std::string& output) {
+  for (const char* in : {".NDX", ".LSF"}) {
+    for (const char* out : {".NDX", ".LSF"}) {
+      if (files.SameFile(input + in, output + out)) return true;
+    }
+  }
+  return false;
+}
+
+template <typename T>
+T ReadTolerance(platform::Console& console) {
+  if constexpr (sizeof(T) == sizeof(float)) {
+    return console.ReadSingle(kTolerancePrompt);
+  } else {
+    return console.ReadDouble(kTolerancePrompt);
+  }
+}
+
+std::string NumberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
+}
+
+}  // namespace
+
+std::string CutLineMessage(float line, std::int64_t last_record_read) {
+  if (last_record_read == 0) {
+    return "LINE " + NumberText(line) + " NOT READ: ITS RANGE LIES PAST THE END OF THE POINT FILE";
+  }
+  return "LINE " + NumberText(line) + " CUT AFTER POINT RECORD " + NumberText(static_cast<double>(last_record_read)) +
+         ": ITS RANGE RUNS PAST THE END OF THE POINT FILE";
+}
+
+std::string FailureReport(const std::string& failure) {
+  return failure + "\n" + std::string(kIncomplete) + "\n";
+}
+
+template <typename T>
+void RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program) {
+  const FilterTexts texts = program.Texts();
+  ShowTitleScreen(console, texts.title);
+
+  const std::string input_name = console.ReadText(texts.input_prompt);
+  std::string output_name;
+  for (;;) {
+    output_name = console.ReadText(texts.output_prompt);
+    // Filtering a base onto itself would destroy it.
+    if (!SameBase(files, input_name, output_name)) break;
+    console.PrintLine(kSameBase);
+  }
+  program.AskBeforeTolerance(console, files);
+  const T tolerance = ReadTolerance<T>(console);
+  const T squared_tolerance = tolerance * tolerance;
+
+  LineDataBase<T> input(files, input_name, LineDataBase<T>::Use::kInput);
+  const BaseHeaders<T> headers = input.ReadBaseHeaders();
+  LineDataBase<T> output(files, output_name, LineDataBase<T>::Use::kOutput);
+  LineWriter<T> writer(output);
+  console.MoveCursor(24, 1);
+
+  // A pass ends at the last line record the index file holds, whatever its
+  // header claims.
+  const double lines_present = static_cast<double>(input.LineRecordsPresent());
+  LineBuffer<T> line;
+  for (;;) {
+    const float selected_code = console.ReadSingleOrEnd(kCodePrompt).value_or(0.0f);
+    if (selected_code == 0.0f) break;
+    for (float i = 1.0f; i <= headers.LineCount && static_cast<double>(i) <= lines_present;) {
+      const LineIndexRecord record = input.ReadLineIndex(i);
+      if ((selected_code == -1.0f || selected_code == record.LineCode) && record.FirstPoint > 0.0f &&
+          record.LastPoint > 0.0f) {
+        const LinePointsRead read = input.ReadLinePoints(record, line.first, line.second);
+        line.count = read.count;
+        if (read.cut) console.PrintLine(CutLineMessage(i, read.last_record_read));
+        const LineKind kind = KindOfCode(record.LineCode);
+        if (kind != LineKind::kCopied) program.TreatLine(kind, line, squared_tolerance);
+        writer.WriteLine(line.first.data(), line.second.data(), line.count, record);
+      }
+      console.MoveCursor(25, 1);
+      console.PrintNumber(i);
+      const float next = i + 1.0f;
+      if (next == i) break;  // no further line number can be formed
+      i = next;
+    }
+    console.EndLine();
+    if (selected_code == -1.0f) break;
+  }
+
+  writer.WriteHeaders(headers);
+  output.Close();
+  input.Close();
+  console.Flush();
+}
+
+template <typename T>
+int RunFilterMain(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program) {
+  std::string failure;
+  try {
+    RunFilter(console, files, program);
+    return 0;
+  } catch (const platform::RunFailure& error) {
+    failure = error.what();
+  } catch (const std::bad_alloc&) {
+    failure = "Out of memory";
+  }
+  console.EndLine();
+  console.Flush();
+  const std::string report = FailureReport(failure);
+  std::fputs(report.c_str(), stderr);
+  std::fflush(stderr);
+  return 1;
+}
+
+template void RunFilter<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&);
+template void RunFilter<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&);
+template int RunFilterMain<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&);
+template int RunFilterMain<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&);
+
+}  // namespace core

@@ -1,0 +1,75 @@
+#pragma once
+
+// The frame of both filters, step for step: title screen, dialogue, opening
+// of the two bases, the code-selection loop with its passes over the lines,
+// and the finish that writes the output headers. What differs between the
+// drawing filter and the map filter is given by a FilterProgram: the texts,
+// a dialogue step before the tolerance, and the work on one line.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/line_data_base.h"
+#include "core/thinning.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace core {
+
+struct FilterTexts {
+  std::string_view title;          // row 4, column 29
+  std::string_view input_prompt;   // "ENTER ... INPUT DATA BASE: "
+  std::string_view output_prompt;  // "ENTER ... OUTPUT DATA BASE: "
+};
+
+// A selected line of a whole-line or piece code: its points and count.
+template <typename T>
+struct LineBuffer {
+  std::vector<T> first;   // x, or latitude
+  std::vector<T> second;  // y, or longitude
+  std::int32_t count = 0;
+};
+
+template <typename T>
+class FilterProgram {
+ public:
+  virtual ~FilterProgram() = default;
+  virtual FilterTexts Texts() const = 0;
+  // The dialogue between the output base and the tolerance.
+  virtual void AskBeforeTolerance(platform::Console&, platform::FileSystem&) {}
+  // Thins a selected line of a whole-line or piece code in place.
+  virtual void TreatLine(LineKind kind, LineBuffer<T>& line, T squared_tolerance) = 0;
+};
+
+// Runs one whole filter session. Failures stop it with platform::RunFailure.
+template <typename T>
+void RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program);
+
+// The thinning a line's kind asks for, as the drawing filter does it.
+template <typename T>
+void ThinByKind(LineKind kind, LineBuffer<T>& line, T squared_tolerance, ThinningWorkspace& work) {
+  if (kind == LineKind::kWholeLine) {
+    ThinLine(line.first.data(), line.second.data(), line.count, squared_tolerance, work);
+  } else if (kind == LineKind::kPieces) {
+    ThinByPieces(line.first.data(), line.second.data(), line.count, squared_tolerance, work);
+  }
+}
+
+// The line printed when a line's range runs past what can be read.
+std::string CutLineMessage(float line, std::int64_t last_record_read);
+
+// The two lines of the console's report of a failure that stops the run.
+std::string FailureReport(const std::string& failure);
+
+}  // namespace core
+
+namespace core {
+
+// RunFilter with the console's report of a failure on standard error; the
+// exit status of the program: 0 after a normal finish, 1 after a failure.
+template <typename T>
+int RunFilterMain(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program);
+
+}  // namespace core

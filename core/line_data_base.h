@@ -1,0 +1,302 @@
+#pragma once
+
+// The line data base: an index file (base.NDX, 20-byte records: a header
+// record, then one record per line) and a point file (base.LSF: a header
+// block, four control points, then one record per point). Every number is
+// MBF. The map variant (KELVO bases) holds latitude and longitude as MBF
+// doubles in 16-byte point records, the drawing variant (PIRANE bases) x and
+// y as MBF singles in 8-byte records; both are this one template, over the
+// coordinate type (double for map bases, float for drawing bases).
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/mbf.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/record_file.h"
+
+namespace core {
+
+constexpr std::size_t kIndexRecordLength = 20;
+// Point records 1 to 5 hold the header block and the four control points.
+constexpr float kReservedPointRecords = 5.0f;
+// The largest record number that a single holds exactly.
+constexpr float kLargestExactRecord = 16777216.0f;
+
+// One index record; record numbers and codes are singles, as stored.
+struct LineIndexRecord {
+  float FirstPoint = 0;
+  float LastPoint = 0;
+  float LineCode = 0;
+  float Auxiliary1 = 0;
+  float Auxiliary2 = 0;
+};
+
+template <typename T>
+struct CoordinatePair {
+  T first = 0;
+  T second = 0;
+};
+
+template <typename T>
+struct BaseHeaders {
+  static constexpr std::size_t kPointRecordLength = 2 * Mbf<T>::kBytes;
+  float LineCount = 0;
+  float ReservedPointRecords = 0;
+  float PointRecordsUsed = 0;
+  // Not interpreted: copied byte for byte from input to output.
+  std::array<std::uint8_t, kPointRecordLength> PointHeaderBlock{};
+  std::array<CoordinatePair<T>, 4> ControlPoints{};
+};
+
+// A record number held as a single, rounded to the nearest whole number (ties
+// to even) when a record is accessed. A result below 1 stops the run with
+// "Bad record number".
+std::int64_t RecordNumber(float number);
+
+// How the points of a line were read.
+struct LinePointsRead {
+  std::int32_t count = 0;
+  // The range ran past the last record of the point file, or past the last
+  // record number a single can address; count points were read up to there.
+  bool cut = false;
+  std::int64_t last_record_read = 0;
+};
+
+template <typename T>
+class LineDataBase {
+ public:
+  static constexpr std::size_t kPointRecordLength = 2 * Mbf<T>::kBytes;
+  enum class Use { kInput, kOutput };
+
+  // OpenLineDataBase: base.NDX and base.LSF, the name exactly as typed. A
+  // missing file is created empty; an existing one is not emptied. An input
+  // base is opened for reading only.
+  LineDataBase(platform::FileSystem& files, const std::string& base_name, Use use)
+      : index_(Open(files, base_name + ".NDX", use), kIndexRecordLength),
+        points_(Open(files, base_name + ".LSF", use), kPointRecordLength) {}
+
+  // Index record 1, point record 1, point records 2 to 5, in that order.
+  BaseHeaders<T> ReadBaseHeaders() {
+    BaseHeaders<T> headers;
+    std::uint8_t record[kIndexRecordLength];
+    index_.Read(1, record);
+    headers.LineCount = MbfSingleToFloat(record);
+    headers.ReservedPointRecords = MbfSingleToFloat(record + 4);
+    headers.PointRecordsUsed = MbfSingleToFloat(record + 8);
+    points_.Read(1, headers.PointHeaderBlock.data());
+    for (std::size_t i = 0; i < 4; ++i) headers.ControlPoints[i] = ReadPoint(static_cast<float>(i + 2));
+    return headers;
+  }
+
+  // Index record line + 1; the record number is formed in single precision.
+  LineIndexRecord ReadLineIndex(float line) {
+    std::uint8_t record[kIndexRecordLength];
+    index_.Read(RecordNumber(line + 1.0f), record);
+    return LineIndexRecord{MbfSingleToFloat(record), MbfSingleToFloat(record + 4), MbfSingleToFloat(record + 8),
+                           MbfSingleToFloat(record + 12), MbfSingleToFloat(record + 16)};
+  }
+
+  // Line records present in the index file (a partly present last record
+  // counts), whatever its header claims.
+  std::int64_t LineRecordsPresent() const { return std::max<std::int64_t>(index_.RecordsPresent() - 1, 0); }
+  std::int64_t PointRecordsPresent() const { return points_.RecordsPresent(); }
+
+  CoordinatePair<T> ReadPoint(float record_number) {
+    std::uint8_t record[kPointRecordLength];
+    points_.Read(RecordNumber(record_number), record);
+    return {Mbf<T>::Decode(record), Mbf<T>::Decode(record + Mbf<T>::kBytes)};
+  }
+
+  // The points FirstPoint ... LastPoint of a line whose point numbers are
+  // both positive, visited as the filters visit them: J = FirstPoint, then
+  // J + 1 in single precision, while J <= LastPoint, each J rounded to its
+  // record. A line is read whole, however long, but never past the last
+  // record of the point file nor past the last record number a single
+  // addresses: a damaged range cannot ask for points the file does not hold.
+  LinePointsRead ReadLinePoints(const LineIndexRecord& line, std::vector<T>& first, std::vector<T>& second) {
+    LinePointsRead read;
+    const std::int64_t present = points_.RecordsPresent();
+    const float start = line.FirstPoint;
+    const float last = line.LastPoint;
+    if (start == std::floor(start) && start >= 1.0f && start <= kLargestExactRecord) {
+      // Whole point numbers: consecutive records, read as one run.
+      const std::int64_t from = static_cast<std::int64_t>(start);
+      std::int64_t to = static_cast<std::int64_t>(std::min(std::floor(last), kLargestExactRecord));
+      if (to > present) {
+        to = present;
+        read.cut = true;
+      } else if (last > kLargestExactRecord) {
+        read.cut = true;
+      }
+      read.count = static_cast<std::int32_t>(std::max<std::int64_t>(to - from + 1, 0));
+      Reserve(first, second, read.count);
+      bytes_.resize(static_cast<std::size_t>(read.count) * kPointRecordLength);
+      if (read.count > 0) points_.ReadRun(from, static_cast<std::size_t>(read.count), bytes_.data());
+      for (std::int32_t k = 0; k < read.count; ++k) {
+        const std::uint8_t* record = bytes_.data() + static_cast<std::size_t>(k) * kPointRecordLength;
+        first[k] = Mbf<T>::Decode(record);
+        second[k] = Mbf<T>::Decode(record + Mbf<T>::kBytes);
+      }
+      read.last_record_read = read.count > 0 ? from + read.count - 1 : 0;
+      return read;
+    }
+    // Fractional point numbers: each J rounds to its own record.
+    std::int32_t count = 0;
+    for (float j = start; j <= last;) {
+      const std::int64_t record = RecordNumber(j);
+      if (record > present) {
+        read.cut = true;
+        break;
+      }
+      Reserve(first, second, count + 1);
+      const CoordinatePair<T> point = ReadPoint(j);
+      first[count] = point.first;
+      second[count] = point.second;
+      ++count;
+      read.last_record_read = record;
+      const float next = j + 1.0f;
+      if (next == j) {
+        read.cut = next <= last;
+        break;
+      }
+      j = next;
+    }
+    read.count = count;
+    return read;
+  }
+
+  // The output side. Overflow stops the run when MBF cannot hold a value.
+  void WritePoint(float record_number, T first, T second) {
+    std::uint8_t record[kPointRecordLength];
+    Encode(first, record);
+    Encode(second, record + Mbf<T>::kBytes);
+    points_.Write(RecordNumber(record_number), record);
+  }
+
+  // count points into consecutive records from first_record (a whole record
+  // number below 2^24), as WritePoint would store them one by one.
+  void WritePoints(float first_record, const T* first, const T* second, std::int32_t count) {
+    if (count <= 0) return;
+    bytes_.resize(static_cast<std::size_t>(count) * kPointRecordLength);
+    for (std::int32_t k = 0; k < count; ++k) {
+      std::uint8_t* record = bytes_.data() + static_cast<std::size_t>(k) * kPointRecordLength;
+      Encode(first[k], record);
+      Encode(second[k], record + Mbf<T>::kBytes);
+    }
+    points_.WriteRun(RecordNumber(first_record), static_cast<std::size_t>(count), bytes_.data());
+  }
+
+  // Index record line + 1. The index buffer persists between writes: bytes
+  // 12-19 of the header written at the finish repeat those of the last line
+  // record written.
+  void WriteLineIndex(float line, const LineIndexRecord& record) {
+    EncodeSingle(record.FirstPoint, index_buffer_.data());
+    EncodeSingle(record.LastPoint, index_buffer_.data() + 4);
+    EncodeSingle(record.LineCode, index_buffer_.data() + 8);
+    EncodeSingle(record.Auxiliary1, index_buffer_.data() + 12);
+    EncodeSingle(record.Auxiliary2, index_buffer_.data() + 16);
+    index_.Write(RecordNumber(line + 1.0f), index_buffer_.data());
+  }
+
+  // Bytes 0-11 of index record 1, then point record 1 (the header block) and
+  // point records 2 to 5 (the control points), in that order.
+  void WriteBaseHeaders(const BaseHeaders<T>& headers) {
+    EncodeSingle(headers.LineCount, index_buffer_.data());
+    EncodeSingle(headers.ReservedPointRecords, index_buffer_.data() + 4);
+    EncodeSingle(headers.PointRecordsUsed, index_buffer_.data() + 8);
+    index_.Write(1, index_buffer_.data());
+    points_.Write(1, headers.PointHeaderBlock.data());
+    for (std::size_t i = 0; i < 4; ++i) {
+      WritePoint(static_cast<float>(i + 2), headers.ControlPoints[i].first, headers.ControlPoints[i].second);
+    }
+  }
+
+  void Close() {
+    index_.Close();
+    points_.Close();
+  }
+
+  const std::string& IndexFileName() const { return index_.Name(); }
+  const std::string& PointFileName() const { return points_.Name(); }
+
+ private:
+  static std::unique_ptr<platform::ByteFile> Open(platform::FileSystem& files, const std::string& name, Use use) {
+    return use == Use::kInput ? files.OpenForReading(name) : files.OpenForUpdate(name);
+  }
+
+  static void Reserve(std::vector<T>& first, std::vector<T>& second, std::int32_t count) {
+    if (first.size() < static_cast<std::size_t>(count)) {
+      const std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(count), 2 * first.size());
+      first.resize(size);
+      second.resize(size);
+    }
+  }
+
+  void Encode(T value, std::uint8_t* bytes) const {
+    if (!Mbf<T>::Encode(value, bytes)) throw platform::RunFailure("Overflow: " + points_.Name());
+  }
+  void EncodeSingle(float value, std::uint8_t* bytes) const {
+    if (!FloatToMbfSingle(value, bytes)) throw platform::RunFailure("Overflow: " + index_.Name());
+  }
+
+  platform::RecordFile index_;
+  platform::RecordFile points_;
+  // Left as zero bytes until the first line record is written.
+  std::array<std::uint8_t, kIndexRecordLength> index_buffer_{};
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Output allocation: lines numbered 1, 2, ... in the order written, their
+// points in consecutive point records from record 6. The counters are singles,
+// as the index file holds them; a base that would need record numbers beyond
+// 2^24, which singles cannot tell apart, is refused rather than overwritten.
+template <typename T>
+class LineWriter {
+ public:
+  explicit LineWriter(LineDataBase<T>& output) : output_(output) {}
+
+  float LinesWritten() const { return lines_written_; }
+  float PointRecordsUsed() const { return point_records_used_; }
+
+  // A line of count points (possibly none) with the code and auxiliary values
+  // of its input record.
+  void WriteLine(const T* first, const T* second, std::int32_t count, const LineIndexRecord& line) {
+    if (lines_written_ + 2.0f > kLargestExactRecord ||
+        static_cast<double>(count) > static_cast<double>(kLargestExactRecord - point_records_used_)) {
+      throw platform::RunFailure("Overflow: record numbers beyond 16777216 needed in " + output_.IndexFileName());
+    }
+    lines_written_ += 1.0f;
+    const float first_record = point_records_used_ + 1.0f;
+    const float last_record = static_cast<float>(count) + point_records_used_;
+    output_.WritePoints(first_record, first, second, count);
+    output_.WriteLineIndex(lines_written_,
+                           LineIndexRecord{first_record, last_record, line.LineCode, line.Auxiliary1, line.Auxiliary2});
+    point_records_used_ += static_cast<float>(count);
+  }
+
+  // The output headers at the finish: the lines and point records written,
+  // ReservedPointRecords 5, the input's header block and control points.
+  void WriteHeaders(const BaseHeaders<T>& input_headers) {
+    BaseHeaders<T> headers = input_headers;
+    headers.LineCount = lines_written_;
+    headers.ReservedPointRecords = kReservedPointRecords;
+    headers.PointRecordsUsed = point_records_used_;
+    output_.WriteBaseHeaders(headers);
+  }
+
+ private:
+  LineDataBase<T>& output_;
+  float lines_written_ = 0.0f;
+  float point_records_used_ = kReservedPointRecords;
+};
+
+using MapDataBase = LineDataBase<double>;
+using DrawingDataBase = LineDataBase<float>;
+
+}  // namespace core

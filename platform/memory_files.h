@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace platform {
+
+// Files held in memory, for tests and in-process runs. A byte limit on all
+// files together stands for a disk that fills up.
+class MemoryFileSystem : public FileSystem {
+ public:
+  using Bytes = std::vector<std::uint8_t>;
+
+  void Put(const std::string& name, Bytes contents);
+  void PutText(const std::string& name, const std::string& text);
+  bool Has(const std::string& name) const { return files_.count(name) != 0; }
+  // The contents of a file; empty when there is none.
+  const Bytes& Get(const std::string& name) const;
+  // Writes that would make all files together longer than this fail with
+  // "Disk full".
+  void LimitTotalBytes(std::uint64_t limit) { limit_ = limit; }
+  // Opening this name fails with the given reason.
+  void RefuseOpen(const std::string& name, std::string reason) { refused_[name] = std::move(reason); }
+
+  std::unique_ptr<ByteFile> OpenForReading(const std::string& name) override;
+  std::unique_ptr<ByteFile> OpenForUpdate(const std::string& name) override;
+  std::optional<std::string> ReadTextFile(const std::string& name) override;
+  bool SameFile(const std::string& a, const std::string& b) override { return a == b; }
+
+ private:
+  friend class MemoryFile;
+  std::uint64_t TotalBytes() const;
+
+  std::map<std::string, std::shared_ptr<Bytes>> files_;
+  std::map<std::string, std::string> refused_;
+  std::uint64_t limit_ = UINT64_MAX;
+};
+
+}  // namespace platform

@@ -1,0 +1,186 @@
+#include "platform/posix_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/failure.h"
+
+namespace platform {
+namespace {
+
+// The parameter file is a few lines; a larger file is read up to this size.
+constexpr std::size_t kTextFileLimit = 1 << 20;
+
+[[noreturn]] void Fail(int error_number, const std::string& name) {
+  throw RunFailure(SystemReason(error_number) + ": " + name);
+}
+
+class PosixFile : public ByteFile {
+ public:
+  PosixFile(std::string name, int descriptor) : ByteFile(std::move(name)), descriptor_(descriptor) {}
+  ~PosixFile() override {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+
+  std::size_t ReadAt(std::uint64_t offset, std::uint8_t* data, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t got = ::pread(descriptor_, data + done, size - done, static_cast<off_t>(offset + done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        Fail(errno, Name());
+      }
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+  void WriteAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t put = ::pwrite(descriptor_, data + done, size - done, static_cast<off_t>(offset + done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        Fail(errno, Name());
+      }
+      if (put == 0) Fail(ENOSPC, Name());
+      done += static_cast<std::size_t>(put);
+    }
+  }
+
+  std::uint64_t Size() override {
+    struct stat status;
+    if (::fstat(descriptor_, &status) != 0) Fail(errno, Name());
+    return static_cast<std::uint64_t>(status.st_size);
+  }
+
+  void Close() override {
+    if (descriptor_ < 0) return;
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    if (::close(descriptor) != 0 && errno != EINTR) Fail(errno, Name());
+  }
+
+ private:
+  int descriptor_;
+};
+
+int OpenDescriptor(const std::string& name, int flags) {
+  if (name.empty()) Fail(ENOENT, "(empty name)");
+  for (;;) {
+    const int descriptor = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    if (descriptor >= 0) return descriptor;
+    if (errno != EINTR) Fail(errno, name);
+  }
+}
+
+void RefuseDirectory(int descriptor, const std::string& name) {
+  struct stat status;
+  if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(descriptor);
+    Fail(EISDIR, name);
+  }
+}
+
+}  // namespace
+
+std::string SystemReason(int error_number) {
+  switch (error_number) {
+    case ENOSPC:
+    case EDQUOT:
+      return "Disk full";
+    case EFBIG:
+      return "File too large";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "Permission denied";
+    case ENOENT:
+    case ENOTDIR:
+      return "Path not found";
+    case ENAMETOOLONG:
+      return "Bad file name";
+    case EISDIR:
+      return "Path is a directory";
+    case EMFILE:
+    case ENFILE:
+      return "Too many files";
+    case EIO:
+      return "Device I/O error";
+    default:
+      return std::strerror(error_number);
+  }
+}
+
+std::unique_ptr<ByteFile> PosixFileSystem::OpenForReading(const std::string& name) {
+  // Read-only when present, so that an input on a read-only medium can be
+  // filtered; a missing input base is created empty.
+  int descriptor = -1;
+  for (;;) {
+    descriptor = name.empty() ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0 || errno != EINTR) break;
+  }
+  if (descriptor < 0) {
+    if (name.empty() || errno != ENOENT) Fail(name.empty() ? ENOENT : errno, name.empty() ? "(empty name)" : name);
+    descriptor = OpenDescriptor(name, O_RDWR | O_CREAT);
+  }
+  RefuseDirectory(descriptor, name);
+  return std::make_unique<PosixFile>(name, descriptor);
+}
+
+std::unique_ptr<ByteFile> PosixFileSystem::OpenForUpdate(const std::string& name) {
+  const int descriptor = OpenDescriptor(name, O_RDWR | O_CREAT);
+  RefuseDirectory(descriptor, name);
+  return std::make_unique<PosixFile>(name, descriptor);
+}
+
+std::optional<std::string> PosixFileSystem::ReadTextFile(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  struct stat status;
+  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(descriptor);
+    return std::nullopt;
+  }
+  std::string contents;
+  char chunk[8192];
+  while (contents.size() < kTextFileLimit) {
+    const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ::close(descriptor);
+      Fail(errno, name);
+    }
+    if (got == 0) break;
+    contents.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(descriptor);
+  return contents;
+}
+
+bool PosixFileSystem::SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat status_a;
+  struct stat status_b;
+  const bool has_a = ::stat(a.c_str(), &status_a) == 0;
+  const bool has_b = ::stat(b.c_str(), &status_b) == 0;
+  if (has_a && has_b) return status_a.st_dev == status_b.st_dev && status_a.st_ino == status_b.st_ino;
+  if (has_a != has_b) return false;
+  // Neither exists yet: compare the paths they would be created at.
+  std::error_code error;
+  const std::filesystem::path path_a = std::filesystem::weakly_canonical(a, error);
+  if (error) return false;
+  const std::filesystem::path path_b = std::filesystem::weakly_canonical(b, error);
+  if (error) return false;
+  return path_a == path_b;
+}
+
+}  // namespace platform

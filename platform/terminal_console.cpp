@@ -1,0 +1,196 @@
+#include "platform/terminal_console.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <csignal>
+
+namespace platform {
+namespace {
+
+// Output waits in memory until it is this long, or until input is read, a
+// wait begins, or (on a terminal) this much time has passed, so that a pass
+// over many lines does not cost a system call per progress number.
+constexpr std::size_t kOutputBufferBytes = 64 * 1024;
+constexpr auto kTerminalFlushInterval = std::chrono::milliseconds(50);
+
+// The terminal settings to restore; a signal handler reads them.
+struct termios g_saved_terminal;
+volatile std::sig_atomic_t g_terminal_changed = 0;
+
+constexpr int kRestoringSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void RestoreTerminalAndReraise(int signal_number) {
+  if (g_terminal_changed) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_terminal);
+    g_terminal_changed = 0;
+  }
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+// Non-canonical, unechoed input for the time of one wait.
+class KeyMode {
+ public:
+  KeyMode() {
+    if (::tcgetattr(STDIN_FILENO, &g_saved_terminal) != 0) return;
+    struct termios keys = g_saved_terminal;
+    keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    struct sigaction action {};
+    action.sa_handler = RestoreTerminalAndReraise;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kRestoringSignals); ++i) {
+      ::sigaction(kRestoringSignals[i], &action, &previous_[i]);
+    }
+    g_terminal_changed = 1;
+    active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &keys) == 0;
+  }
+  ~KeyMode() {
+    if (g_terminal_changed) {
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_terminal);
+      g_terminal_changed = 0;
+      for (std::size_t i = 0; i < std::size(kRestoringSignals); ++i) {
+        ::sigaction(kRestoringSignals[i], &previous_[i], nullptr);
+      }
+    }
+  }
+  KeyMode(const KeyMode&) = delete;
+  KeyMode& operator=(const KeyMode&) = delete;
+  bool Active() const { return active_; }
+
+ private:
+  struct sigaction previous_[std::size(kRestoringSignals)] {};
+  bool active_ = false;
+};
+
+void WriteAll(const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t put = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return;  // a closed output is not a reason to stop filtering
+    }
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole()
+    : input_terminal_(::isatty(STDIN_FILENO) == 1),
+      screen_(::isatty(STDOUT_FILENO) == 1),
+      last_flush_(std::chrono::steady_clock::now()) {
+  output_.reserve(kOutputBufferBytes);
+}
+
+TerminalConsole::~TerminalConsole() { Flush(); }
+
+void TerminalConsole::Flush() {
+  if (!output_.empty()) {
+    WriteAll(output_);
+    output_.clear();
+  }
+  last_flush_ = std::chrono::steady_clock::now();
+}
+
+void TerminalConsole::FlushIfDue() {
+  if (output_.size() >= kOutputBufferBytes) {
+    Flush();
+  } else if (screen_.Terminal() && std::chrono::steady_clock::now() - last_flush_ >= kTerminalFlushInterval) {
+    Flush();
+  }
+}
+
+void TerminalConsole::MoveCursor(int row, int column) {
+  screen_.MoveCursor(output_, row, column);
+  FlushIfDue();
+}
+
+void TerminalConsole::ClearScreen() {
+  screen_.ClearScreen(output_);
+  FlushIfDue();
+}
+
+void TerminalConsole::Print(std::string_view text) {
+  screen_.Print(output_, text);
+  FlushIfDue();
+}
+
+void TerminalConsole::EndLine() {
+  screen_.EndLine(output_);
+  FlushIfDue();
+}
+
+bool TerminalConsole::ReadInput() {
+  if (input_ended_) return false;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      input_ended_ = true;
+      return false;
+    }
+    input_.append(chunk, static_cast<std::size_t>(got));
+    return true;
+  }
+}
+
+std::optional<std::string> TerminalConsole::ReadLine(std::string_view prompt) {
+  Print(prompt);
+  Flush();
+  std::size_t end;
+  while ((end = input_.find('\n', input_position_)) == std::string::npos) {
+    if (!ReadInput()) break;
+  }
+  if (end == std::string::npos) {
+    if (input_position_ >= input_.size()) return std::nullopt;
+    end = input_.size();  // a last line without its line end
+  }
+  std::string line = input_.substr(input_position_, end - input_position_);
+  input_position_ = std::min(end + 1, input_.size());
+  if (input_position_ > 4096) {
+    input_.erase(0, input_position_);
+    input_position_ = 0;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  // A terminal echoes the Enter key; without one the cursor is moved on here,
+  // so that the screen (or the transcript) goes on below the reply.
+  if (input_terminal_) {
+    screen_.NoteLineEnd();
+  } else {
+    EndLine();
+  }
+  return line;
+}
+
+void TerminalConsole::PauseOrKey(int milliseconds) {
+  Flush();
+  if (!input_terminal_) return;
+  KeyMode keys;
+  if (!keys.Active()) return;
+  struct pollfd waiting {STDIN_FILENO, POLLIN, 0};
+  if (::poll(&waiting, 1, milliseconds) > 0 && (waiting.revents & POLLIN)) {
+    char key;
+    // The key that ends the pause is not delivered to the first prompt.
+    (void)!::read(STDIN_FILENO, &key, 1);
+  }
+}
+
+void TerminalConsole::WaitKey() {
+  Flush();
+  if (!input_terminal_) return;
+  KeyMode keys;
+  if (!keys.Active()) return;
+  char key;
+  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/screen_text.h"
+
+namespace platform {
+
+// The console on standard input and output. On a terminal it positions the
+// cursor with VT100/ANSI sequences and the waits read single keys (the
+// terminal is in non-canonical mode only while it waits, and is restored
+// afterwards, also when a signal ends the program). When standard input is
+// not a terminal the waits return at once and consume nothing; when standard
+// output is not one, no escape sequence is written.
+class TerminalConsole : public Console {
+ public:
+  TerminalConsole();
+  ~TerminalConsole() override;
+
+  void MoveCursor(int row, int column) override;
+  void ClearScreen() override;
+  void Print(std::string_view text) override;
+  void EndLine() override;
+  std::optional<std::string> ReadLine(std::string_view prompt) override;
+  void PauseOrKey(int milliseconds) override;
+  void WaitKey() override;
+  void Flush() override;
+
+ private:
+  void FlushIfDue();
+  bool ReadInput();
+
+  bool input_terminal_;
+  ScreenText screen_;
+  std::string output_;
+  std::chrono::steady_clock::time_point last_flush_;
+  std::string input_;
+  std::size_t input_position_ = 0;
+  bool input_ended_ = false;
+};
+
+}  // namespace platform
