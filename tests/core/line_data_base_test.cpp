@@ -1,0 +1,211 @@
+#include "core/line_data_base.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/failure.h"
+#include "platform/memory_files.h"
+#include "support/test_bases.h"
+
+namespace {
+
+using testing_support::BaseBuilder;
+using testing_support::Bytes;
+
+void PutBase(platform::MemoryFileSystem& files, const std::string& name, const testing_support::BaseBytes& base) {
+  files.Put(name + ".NDX", base.index);
+  files.Put(name + ".LSF", base.points);
+}
+
+TEST(LineDataBase, ReadsHeadersLineRecordsAndPoints) {
+  platform::MemoryFileSystem files;
+  BaseBuilder builder(true);
+  builder.Line(12, {{40.5, -73.5}, {40.25, -73.75}}, 3, 4);
+  PutBase(files, "IN", builder.Build());
+  core::MapDataBase base(files, "IN", core::MapDataBase::Use::kInput);
+  const core::BaseHeaders<double> headers = base.ReadBaseHeaders();
+  EXPECT_EQ(headers.LineCount, 1.0f);
+  EXPECT_EQ(Bytes(headers.PointHeaderBlock.begin(), headers.PointHeaderBlock.end()), builder.HeaderBlock());
+  EXPECT_EQ(headers.ControlPoints[3].first, 6.0);
+  EXPECT_EQ(headers.ControlPoints[3].second, -9.0);
+  const core::LineIndexRecord line = base.ReadLineIndex(1);
+  EXPECT_EQ(line.FirstPoint, 6.0f);
+  EXPECT_EQ(line.LastPoint, 7.0f);
+  EXPECT_EQ(line.LineCode, 12.0f);
+  EXPECT_EQ(line.Auxiliary1, 3.0f);
+  EXPECT_EQ(line.Auxiliary2, 4.0f);
+  std::vector<double> first, second;
+  const core::LinePointsRead read = base.ReadLinePoints(line, first, second);
+  ASSERT_EQ(read.count, 2);
+  EXPECT_FALSE(read.cut);
+  EXPECT_EQ(first[1], 40.25);
+  EXPECT_EQ(second[1], -73.75);
+  // Records beyond the end of the index file read as zeros.
+  EXPECT_EQ(base.ReadLineIndex(5).FirstPoint, 0.0f);
+}
+
+struct RangeCase {
+  const char* id;
+  double first, last;
+  std::vector<double> xs;  // x of the points read (point record r holds x = r)
+  bool cut;
+};
+
+// The point file holds records 6 ... 15 with x = record number, y = -x.
+const RangeCase kRanges[] = {
+    {"whole range", 6, 9, {6, 7, 8, 9}, false},
+    {"last before first", 9, 8, {}, false},
+    {"last well before first", 9, 3, {}, false},
+    {"fractional last", 6, 8.7, {6, 7, 8}, false},
+    {"fractional first rounds each step to even", 6.5, 9.5, {6, 8, 8, 10}, false},
+    {"past the end of the point file", 13, 20, {13, 14, 15}, true},
+    {"wholly past the end", 30, 40, {}, true},
+    {"a damaged huge range reads what is there", 14, 1e30, {14, 15}, true},
+};
+
+TEST(LineDataBase, ReadsLineRangesWithoutInventingPoints) {
+  platform::MemoryFileSystem files;
+  BaseBuilder builder(false);
+  for (int r = 6; r <= 15; ++r) builder.Points({{double(r), -double(r)}});
+  PutBase(files, "IN", builder.Build());
+  core::DrawingDataBase base(files, "IN", core::DrawingDataBase::Use::kInput);
+  std::vector<float> x, y;
+  for (const RangeCase& row : kRanges) {
+    core::LineIndexRecord line;
+    line.FirstPoint = static_cast<float>(row.first);
+    line.LastPoint = static_cast<float>(row.last);
+    const core::LinePointsRead read = base.ReadLinePoints(line, x, y);
+    ASSERT_EQ(read.count, static_cast<std::int32_t>(row.xs.size())) << row.id;
+    for (std::size_t k = 0; k < row.xs.size(); ++k) {
+      EXPECT_EQ(x[k], row.xs[k]) << row.id;
+      EXPECT_EQ(y[k], -row.xs[k]) << row.id;
+    }
+    EXPECT_EQ(read.cut, row.cut) << row.id;
+  }
+}
+
+TEST(LineDataBase, APartlyPresentLastRecordReadsWithZeros) {
+  platform::MemoryFileSystem files;
+  testing_support::BaseBytes bytes = BaseBuilder(false).Line(5, {{1, 2}, {3, 4}}).Build();
+  bytes.points.resize(bytes.points.size() - 2);  // half of the last y is gone
+  PutBase(files, "IN", bytes);
+  core::DrawingDataBase base(files, "IN", core::DrawingDataBase::Use::kInput);
+  std::vector<float> x, y;
+  const core::LinePointsRead read = base.ReadLinePoints(base.ReadLineIndex(1), x, y);
+  ASSERT_EQ(read.count, 2);
+  EXPECT_FALSE(read.cut);
+  EXPECT_EQ(x[1], 3.0f);
+  EXPECT_EQ(y[1], 0.0f);  // exponent byte missing: the value reads as 0
+}
+
+TEST(LineDataBase, RecordNumbersRoundInSinglePrecision) {
+  EXPECT_EQ(core::RecordNumber(6.0f), 6);
+  EXPECT_EQ(core::RecordNumber(6.5f), 6);
+  EXPECT_EQ(core::RecordNumber(7.5f), 8);
+  EXPECT_EQ(core::RecordNumber(0.51f), 1);
+  for (float bad : {0.5f, 0.4f, 0.0f, -3.0f}) {
+    EXPECT_THROW(core::RecordNumber(bad), platform::RunFailure) << bad;
+  }
+  try {
+    core::RecordNumber(0.25f);
+  } catch (const platform::RunFailure& failure) {
+    EXPECT_STREQ(failure.what(), "Bad record number");
+  }
+}
+
+TEST(LineWriter, AllocatesOutputRecordsAndWritesHeadersAtTheEnd) {
+  platform::MemoryFileSystem files;
+  BaseBuilder input(false);
+  input.Line(5, {{1, 2}});  // only for its header block and control points
+  PutBase(files, "IN", input.Build());
+  core::DrawingDataBase in(files, "IN", core::DrawingDataBase::Use::kInput);
+  const core::BaseHeaders<float> headers = in.ReadBaseHeaders();
+
+  core::DrawingDataBase out(files, "OUT", core::DrawingDataBase::Use::kOutput);
+  core::LineWriter<float> writer(out);
+  const float x1[] = {1, 2, 3}, y1[] = {4, 5, 6};
+  writer.WriteLine(x1, y1, 3, core::LineIndexRecord{0, 0, 7, 11, 12});
+  writer.WriteLine(x1, y1, 0, core::LineIndexRecord{0, 0, 250, 21, 22});
+  const float x3[] = {-8}, y3[] = {9};
+  writer.WriteLine(x3, y3, 1, core::LineIndexRecord{0, 0, 450, 31, 32});
+  writer.WriteHeaders(headers);
+  out.Close();
+
+  // The expected base, built independently: lines 1 to 3 with records 6-8,
+  // none (9, 8) and 9; the header's bytes 12-19 repeat the last line's
+  // auxiliary values.
+  BaseBuilder expected(false);
+  expected.Line(7, {{1, 4}, {2, 5}, {3, 6}}, 11, 12).Record(9, 8, 250, 21, 22).Line(450, {{-8, 9}}, 31, 32);
+  expected.HeaderTail(31, 32);
+  const testing_support::BaseBytes want = expected.Build();
+  EXPECT_EQ(files.Get("OUT.NDX"), want.index);
+  EXPECT_EQ(files.Get("OUT.LSF"), want.points);
+}
+
+TEST(LineWriter, HeaderTailIsZeroWithoutLinesAndOldBytesBeyondStay) {
+  platform::MemoryFileSystem files;
+  const Bytes old_index(100, 0x77);
+  files.Put("OUT.NDX", old_index);
+  files.Put("OUT.LSF", Bytes(80, 0x66));
+  core::DrawingDataBase out(files, "OUT", core::DrawingDataBase::Use::kOutput);
+  core::LineWriter<float> writer(out);
+  core::BaseHeaders<float> headers;
+  writer.WriteHeaders(headers);
+  out.Close();
+  const Bytes& index = files.Get("OUT.NDX");
+  ASSERT_EQ(index.size(), 100u);
+  EXPECT_EQ(Bytes(index.begin(), index.begin() + 20),
+            (Bytes{0, 0, 0, 0, 0, 0, 0x20, 0x83, 0, 0, 0x20, 0x83, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Bytes(index.begin() + 20, index.end()), Bytes(80, 0x77));
+  EXPECT_EQ(files.Get("OUT.LSF").size(), 80u);
+}
+
+TEST(LineWriter, MapControlPointsAreRewrittenAsNumbers) {
+  platform::MemoryFileSystem files;
+  testing_support::BaseBytes bytes = BaseBuilder(true).Build();
+  // Control point 1 latitude with low fraction bits 101: rounded up on read.
+  Bytes latitude = {0x05, 0, 0, 0, 0, 0, 0, 0x81};
+  std::copy(latitude.begin(), latitude.end(), bytes.points.begin() + 16);
+  PutBase(files, "IN", bytes);
+  core::MapDataBase in(files, "IN", core::MapDataBase::Use::kInput);
+  const core::BaseHeaders<double> headers = in.ReadBaseHeaders();
+  core::MapDataBase out(files, "OUT", core::MapDataBase::Use::kOutput);
+  core::LineWriter<double> writer(out);
+  writer.WriteHeaders(headers);
+  out.Close();
+  const Bytes& lsf = files.Get("OUT.LSF");
+  ASSERT_EQ(lsf.size(), 80u);
+  EXPECT_EQ(Bytes(lsf.begin(), lsf.begin() + 16), Bytes(bytes.points.begin(), bytes.points.begin() + 16));
+  EXPECT_EQ(Bytes(lsf.begin() + 16, lsf.begin() + 24), (Bytes{0x08, 0, 0, 0, 0, 0, 0, 0x81}));
+  EXPECT_EQ(Bytes(lsf.begin() + 24, lsf.end()), Bytes(bytes.points.begin() + 24, bytes.points.begin() + 80));
+}
+
+TEST(LineWriter, ValuesMbfCannotHoldStopWithOverflow) {
+  platform::MemoryFileSystem files;
+  core::MapDataBase out(files, "OUT", core::MapDataBase::Use::kOutput);
+  core::LineWriter<double> writer(out);
+  const double lat[] = {1e300}, lon[] = {0};
+  try {
+    writer.WriteLine(lat, lon, 1, core::LineIndexRecord{});
+    FAIL() << "no failure";
+  } catch (const platform::RunFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()), "Overflow: OUT.LSF");
+  }
+}
+
+TEST(LineWriter, AFullDiskStopsTheRun) {
+  platform::MemoryFileSystem files;
+  files.LimitTotalBytes(1000);
+  std::vector<float> x(100000, 1.0f), y(100000, 2.0f);
+  try {
+    core::DrawingDataBase out(files, "OUT", core::DrawingDataBase::Use::kOutput);
+    core::LineWriter<float> writer(out);
+    writer.WriteLine(x.data(), y.data(), 100000, core::LineIndexRecord{});
+    writer.WriteHeaders(core::BaseHeaders<float>{});
+    out.Close();
+    FAIL() << "no failure";
+  } catch (const platform::RunFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()).rfind("Disk full", 0), 0u) << failure.what();
+  }
+}
+
+}  // namespace

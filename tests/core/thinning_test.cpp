@@ -1,0 +1,221 @@
+#include "core/thinning.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "platform/memory_console.h"
+
+namespace {
+
+struct ThinCase {
+  const char* id;
+  std::vector<std::array<double, 2>> points;
+  double tolerance;
+  std::vector<int> kept;  // indices from 1
+};
+
+const ThinCase kThinCases[] = {
+    {"no point", {}, 1, {}},
+    {"one point", {{3, 4}}, 1, {1}},
+    {"two points", {{3, 4}, {5, 6}}, 100, {1, 2}},
+    {"open three points keep the middle", {{0, 0}, {5, 0.1}, {10, 0}}, 100, {1, 2, 3}},
+    {"closed three points, middle at the tolerance", {{0, 0}, {3, 4}, {0, 0}}, 5, {1, 2, 3}},
+    {"closed three points, middle within", {{0, 0}, {3, 4}, {0, 0}}, 5.01, {1, 3}},
+    {"straight line keeps the point farthest from the first", {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}, 0.5,
+     {1, 5, 6}},
+    {"distance equal to the tolerance splits", {{0, 0}, {1, 1}, {2, 0}, {3, 0}}, 1, {1, 2, 3, 4}},
+    {"distance just within the tolerance", {{0, 0}, {1, 1}, {2, 0}, {3, 0}}, 1.01, {1, 3, 4}},
+    {"negative tolerance acts as its size", {{0, 0}, {1, 1}, {2, 0}, {3, 0}}, -1.01, {1, 3, 4}},
+    // Vertical and horizontal chords, with the tie just at and just within.
+    {"vertical chord at the tolerance", {{0, 0}, {3, 2}, {0, 4}, {0, 10}}, 3, {1, 2, 3, 4}},
+    {"vertical chord within", {{0, 0}, {3, 2}, {0, 4}, {0, 10}}, 3.0001, {1, 3, 4}},
+    {"horizontal chord at the tolerance", {{0, 0}, {2, 3}, {4, 0}, {10, 0}}, 3, {1, 2, 3, 4}},
+    {"horizontal chord within", {{0, 0}, {2, 3}, {4, 0}, {10, 0}}, 3.0001, {1, 3, 4}},
+    {"general chord just within", {{0, 0}, {1, 3}, {4, 4}, {8, 0}, {9, 0}}, 1.5, {1, 3, 4, 5}},
+    {"general chord beyond", {{0, 0}, {1, 3}, {4, 4}, {8, 0}, {9, 0}}, 1.4, {1, 2, 3, 4, 5}},
+    {"closed ring within the tolerance of its first point", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 1.5, {1, 5}},
+    {"closed ring measured from its first point", {{0, 0}, {1, 0}, {2, 2}, {0, 1}, {0, 0}}, 1.5, {1, 3, 5}},
+    // A tolerance of 0 keeps every point exactly once, even where the first
+    // split lands next to the first point.
+    {"tolerance 0 with the first split at P(2)", {{0, 0}, {10, 0}, {5, 1}, {1, 0}}, 0, {1, 2, 3, 4}},
+    {"tolerance 0 on a collinear line", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0, {1, 2, 3, 4}},
+    // No interior point away from P(1): no first split, no doubled P(n).
+    {"interior points on the first point", {{0, 0}, {0, 0}, {0, 0}, {5, 5}}, 1, {1, 4}},
+};
+
+template <typename T>
+class ThinLineTyped : public ::testing::Test {};
+using CoordinateTypes = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(ThinLineTyped, CoordinateTypes);
+
+TYPED_TEST(ThinLineTyped, KeepsThePointsOfEachCase) {
+  using T = TypeParam;
+  platform::MemoryConsole console;
+  core::ThinningWorkspace work(console);
+  for (const ThinCase& row : kThinCases) {
+    std::vector<T> x, y;
+    for (const auto& p : row.points) {
+      x.push_back(static_cast<T>(p[0]));
+      y.push_back(static_cast<T>(p[1]));
+    }
+    std::int32_t n = static_cast<std::int32_t>(x.size());
+    const T tolerance = static_cast<T>(row.tolerance);
+    core::ThinLine(x.data(), y.data(), n, tolerance * tolerance, work);
+    std::vector<T> want_x, want_y;
+    for (int i : row.kept) {
+      want_x.push_back(static_cast<T>(row.points[i - 1][0]));
+      want_y.push_back(static_cast<T>(row.points[i - 1][1]));
+    }
+    ASSERT_EQ(n, static_cast<std::int32_t>(row.kept.size())) << row.id;
+    x.resize(n);
+    y.resize(n);
+    EXPECT_EQ(x, want_x) << row.id;
+    EXPECT_EQ(y, want_y) << row.id;
+  }
+  EXPECT_EQ(console.Output(), "") << "no stack message for ordinary lines";
+}
+
+// Indices of the kept points, found by thinning the point numbers along with
+// the coordinates: the coordinates of the test lines below are distinct.
+template <typename T>
+std::vector<int> KeptIndices(const std::vector<T>& x, const std::vector<T>& y, T tolerance,
+                             core::ThinningWorkspace& work) {
+  std::vector<T> tx = x, ty = y;
+  std::int32_t n = static_cast<std::int32_t>(x.size());
+  core::ThinLine(tx.data(), ty.data(), n, tolerance * tolerance, work);
+  std::vector<int> kept;
+  std::size_t next = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    while (next < x.size() && !(x[next] == tx[i] && y[next] == ty[i])) ++next;
+    kept.push_back(static_cast<int>(next) + 1);
+    ++next;
+  }
+  return kept;
+}
+
+TYPED_TEST(ThinLineTyped, EveryDroppedPointLiesStrictlyWithinTheToleranceOfItsKeptChord) {
+  using T = TypeParam;
+  platform::MemoryConsole console;
+  core::ThinningWorkspace work(console);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> step(-1.0, 1.0);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int n = 3 + trial * 7;
+    std::vector<T> x, y;
+    double px = 0, py = 0;
+    for (int i = 0; i < n; ++i) {
+      px += 1 + step(random);  // x increases: coordinates stay distinct
+      py += 3 * step(random);
+      x.push_back(static_cast<T>(px));
+      y.push_back(static_cast<T>(py));
+    }
+    const T tolerance = static_cast<T>(0.5 + (trial % 5));
+    const std::vector<int> kept = KeptIndices(x, y, tolerance, work);
+    ASSERT_GE(kept.size(), 2u);
+    ASSERT_EQ(kept.front(), 1);
+    ASSERT_EQ(kept.back(), n);
+    ASSERT_TRUE(std::is_sorted(kept.begin(), kept.end()));
+    for (std::size_t s = 0; s + 1 < kept.size(); ++s) {
+      const int a = kept[s], b = kept[s + 1];
+      ASSERT_LT(a, b) << "trial " << trial << ": a point kept twice";
+      for (int p = a + 1; p < b; ++p) {
+        const T d = core::SquaredDistanceToLine(x[p - 1], y[p - 1], x[a - 1], y[a - 1], x[b - 1], y[b - 1]);
+        ASSERT_LT(d, tolerance * tolerance) << "trial " << trial << ": point " << p << " dropped";
+      }
+    }
+    // A tolerance of 0 keeps every point.
+    EXPECT_EQ(KeptIndices(x, y, T(0), work).size(), static_cast<std::size_t>(n)) << trial;
+  }
+}
+
+TEST(ThinLine, DistancesThatAreNoNumberStillEnd) {
+  // Near the single-precision limit the distance terms overflow; the
+  // thinning must still end, keeping an increasing choice of points.
+  platform::MemoryConsole console;
+  core::ThinningWorkspace work(console);
+  const float big = 3e38f;
+  for (float tolerance : {0.0f, 1.0f}) {
+    std::vector<float> x = {-big, big, big / 3, -big, big};
+    std::vector<float> y = {-big, big / 3, big, big, -big};
+    std::int32_t n = 5;
+    core::ThinLine(x.data(), y.data(), n, tolerance * tolerance, work);
+    EXPECT_GE(n, 2);
+    EXPECT_LE(n, 5);
+    EXPECT_EQ(x[0], -big);
+    EXPECT_EQ(x[n - 1], big);
+    EXPECT_EQ(y[n - 1], -big);
+  }
+}
+
+TEST(ThinLine, LongLinesAreThinnedWhole) {
+  platform::MemoryConsole console;
+  core::ThinningWorkspace work(console);
+  const std::int32_t count = 100000;  // far beyond the old 8000-point limit
+  std::vector<double> x(count), y(count);
+  for (std::int32_t i = 0; i < count; ++i) {
+    x[i] = i;
+    y[i] = (i % 2 == 0) ? 0.0 : 10.0;  // a zigzag: every point matters
+  }
+  std::int32_t n = count;
+  core::ThinLine(x.data(), y.data(), n, 1.0, work);
+  EXPECT_EQ(n, count);
+  EXPECT_EQ(console.Output(), "");
+}
+
+struct PieceCase {
+  const char* id;
+  std::vector<std::array<double, 2>> points;
+  double tolerance;
+  std::vector<int> kept;
+};
+
+const PieceCase kPieceCases[] = {
+    {"two rings thinned one by one",
+     {{0, 0}, {4, 0}, {4, 4}, {0.1, 0.1}, {0, 0}, {10, 10}, {14, 10}, {14, 14}, {10.1, 10.1}, {10, 10}},
+     1,
+     {1, 2, 3, 5, 6, 7, 8, 10}},
+    {"a point left after the last ring is kept", {{0, 0}, {4, 0}, {4, 4}, {0, 0}, {9, 9}}, 1, {1, 2, 3, 4, 5}},
+    {"first point repeated at once", {{0, 0}, {0, 0}, {5, 0}, {6, 0.1}, {7, 0}, {10, 0}}, 1, {1, 2, 3, 5, 6}},
+    {"a line that never returns is one open piece", {{0, 0}, {1, 0.1}, {2, 0}, {3, 0.1}, {4, 0}}, 1, {1, 4, 5}},
+    {"one point", {{2, 2}}, 1, {1}},
+};
+
+TYPED_TEST(ThinLineTyped, PiecesAreThinnedOneByOne) {
+  using T = TypeParam;
+  platform::MemoryConsole console;
+  core::ThinningWorkspace work(console);
+  for (const PieceCase& row : kPieceCases) {
+    std::vector<T> x, y;
+    for (const auto& p : row.points) {
+      x.push_back(static_cast<T>(p[0]));
+      y.push_back(static_cast<T>(p[1]));
+    }
+    std::int32_t count = static_cast<std::int32_t>(x.size());
+    const T tolerance = static_cast<T>(row.tolerance);
+    core::ThinByPieces(x.data(), y.data(), count, tolerance * tolerance, work);
+    ASSERT_EQ(count, static_cast<std::int32_t>(row.kept.size())) << row.id;
+    for (std::int32_t i = 0; i < count; ++i) {
+      EXPECT_EQ(x[i], static_cast<T>(row.points[row.kept[i] - 1][0])) << row.id << " point " << i + 1;
+      EXPECT_EQ(y[i], static_cast<T>(row.points[row.kept[i] - 1][1])) << row.id << " point " << i + 1;
+    }
+  }
+}
+
+TEST(LineKind, CodesAreComparedAsNumbers) {
+  EXPECT_EQ(core::KindOfCode(1), core::LineKind::kWholeLine);
+  EXPECT_EQ(core::KindOfCode(99), core::LineKind::kWholeLine);
+  EXPECT_EQ(core::KindOfCode(99.5f), core::LineKind::kCopied);
+  EXPECT_EQ(core::KindOfCode(0.5f), core::LineKind::kCopied);
+  EXPECT_EQ(core::KindOfCode(400), core::LineKind::kPieces);
+  EXPECT_EQ(core::KindOfCode(450), core::LineKind::kPieces);
+  EXPECT_EQ(core::KindOfCode(499), core::LineKind::kPieces);
+  EXPECT_EQ(core::KindOfCode(250), core::LineKind::kCopied);
+  EXPECT_EQ(core::KindOfCode(-1), core::LineKind::kCopied);
+}
+
+}  // namespace
