@@ -83,8 +83,9 @@ std::vector<SampleLine> SampleLines(Point origin, double size, int scale) {
   Generator random(20261222);
   std::vector<SampleLine> lines;
   for (int copy = 0; copy < scale; ++copy) {
-    const double shift = size * 3 * copy;
-    const Point o{origin.x + shift, origin.y};
+    // Copies lie over one another with small shifts, so that a large base
+    // stays in the same sheet or region.
+    const Point o{origin.x + size * 0.02 * (copy % 50), origin.y + size * 0.02 * (copy / 50 % 50)};
     lines.push_back({5, Coastline(o, {o.x + size, o.y + size * 0.2}, 10, 0.35, random)});
     lines.push_back({12, Coastline({o.x, o.y + size * 0.6}, {o.x + size, o.y + size * 0.5}, 9, 0.3, random)});
     std::vector<Point> islands = Ring({o.x + size * 0.3, o.y + size * 0.35}, size * 0.08, 7, random);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/test_bases.h"
 
 namespace {
@@ -27,49 +28,15 @@ namespace fs = std::filesystem;
 using testing_support::BaseBuilder;
 using testing_support::Bytes;
 
-class TempDirectory {
- public:
-  TempDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "borven-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDirectory() { fs::remove_all(path_); }
-  const fs::path& Path() const { return path_; }
+using testing_support::GetBase;
+using testing_support::PutBase;
+using testing_support::ReadFile;
+using testing_support::TempDirectory;
+using testing_support::WriteFile;
+using Result = testing_support::ProgramResult;
 
- private:
-  fs::path path_;
-};
-
-Bytes ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void PutBase(const fs::path& directory, const std::string& name, const testing_support::BaseBytes& base) {
-  WriteFile(directory / (name + ".NDX"), base.index);
-  WriteFile(directory / (name + ".LSF"), base.points);
-}
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// Runs borven in the directory with the answers on its standard input.
 Result RunPiped(const fs::path& directory, const std::string& answers) {
-  WriteFile(directory / "answers", Bytes(answers.begin(), answers.end()));
-  const std::string command = "cd '" + directory.string() + "' && '" BORVEN_PATH "' < answers > stdout 2> stderr";
-  const int status = std::system(command.c_str());
-  const Bytes out = ReadFile(directory / "stdout");
-  const Bytes err = ReadFile(directory / "stderr");
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(out.begin(), out.end()),
-          std::string(err.begin(), err.end())};
+  return testing_support::RunPiped(BORVEN_PATH, directory, answers);
 }
 
 TEST(BorvenProgram, PipedRunWritesTheExpectedBase) {
