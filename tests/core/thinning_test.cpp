@@ -49,6 +49,16 @@ const ThinCase kThinCases[] = {
 };
 
 template <typename T>
+void Coordinates(const std::vector<std::array<double, 2>>& points, std::vector<T>& x, std::vector<T>& y) {
+  x.clear();
+  y.clear();
+  for (const auto& p : points) {
+    x.push_back(static_cast<T>(p[0]));
+    y.push_back(static_cast<T>(p[1]));
+  }
+}
+
+template <typename T>
 class ThinLineTyped : public ::testing::Test {};
 using CoordinateTypes = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(ThinLineTyped, CoordinateTypes);
@@ -59,10 +69,7 @@ TYPED_TEST(ThinLineTyped, KeepsThePointsOfEachCase) {
   core::ThinningWorkspace work(console);
   for (const ThinCase& row : kThinCases) {
     std::vector<T> x, y;
-    for (const auto& p : row.points) {
-      x.push_back(static_cast<T>(p[0]));
-      y.push_back(static_cast<T>(p[1]));
-    }
+    Coordinates(row.points, x, y);
     std::int32_t n = static_cast<std::int32_t>(x.size());
     const T tolerance = static_cast<T>(row.tolerance);
     core::ThinLine(x.data(), y.data(), n, tolerance * tolerance, work);
@@ -155,7 +162,7 @@ TEST(ThinLine, DistancesThatAreNoNumberStillEnd) {
 TEST(ThinLine, LongLinesAreThinnedWhole) {
   platform::MemoryConsole console;
   core::ThinningWorkspace work(console);
-  const std::int32_t count = 100000;  // far beyond the old 8000-point limit
+  const std::int32_t count = 20000;  // beyond the old 8000-point limit; a zigzag is the slowest shape
   std::vector<double> x(count), y(count);
   for (std::int32_t i = 0; i < count; ++i) {
     x[i] = i;
@@ -191,10 +198,7 @@ TYPED_TEST(ThinLineTyped, PiecesAreThinnedOneByOne) {
   core::ThinningWorkspace work(console);
   for (const PieceCase& row : kPieceCases) {
     std::vector<T> x, y;
-    for (const auto& p : row.points) {
-      x.push_back(static_cast<T>(p[0]));
-      y.push_back(static_cast<T>(p[1]));
-    }
+    Coordinates(row.points, x, y);
     std::int32_t count = static_cast<std::int32_t>(x.size());
     const T tolerance = static_cast<T>(row.tolerance);
     core::ThinByPieces(x.data(), y.data(), count, tolerance * tolerance, work);
