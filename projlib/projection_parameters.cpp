@@ -1,0 +1,66 @@
+#include "projlib/projection_parameters.h"
+
+#include <cmath>
+#include <string>
+
+namespace projlib {
+namespace {
+
+// Reads degrees, minutes, seconds and the hemisphere letter. Only the letter
+// sets the sign: the one letter of the positive hemisphere, in either case,
+// gives +1, and anything else (S, W, an empty item, a word) gives -1.
+double ReadAngleGroup(platform::TextItemReader& file, char positive_hemisphere) {
+  const double degrees = file.NextNumber();
+  const double minutes = file.NextNumber();
+  const double seconds = file.NextNumber();
+  std::string letter = file.NextText();
+  for (char& c : letter) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  const double sign = letter == std::string(1, positive_hemisphere) ? 1.0 : -1.0;
+  return DmsToDegrees(sign, degrees, minutes, seconds);
+}
+
+double ReadLatitude(platform::TextItemReader& file) { return ReadAngleGroup(file, 'N'); }
+double ReadLongitude(platform::TextItemReader& file) { return ReadAngleGroup(file, 'E'); }
+
+}  // namespace
+
+double DmsToDegrees(double sign, double degrees, double minutes, double seconds) {
+  return (std::fabs(degrees) + std::fabs(minutes) / 60.0 + std::fabs(seconds) / 3600.0) * sign;
+}
+
+void ReadProjectionParameters(platform::TextItemReader& file, platform::Console& console,
+                              int& projection_code, ProjectionParameters& parameters) {
+  for (int slot = 1; slot <= 8; ++slot) parameters[slot] = 0.0;
+  projection_code = file.NextInteger();
+  parameters[1] = file.NextNumber();
+  parameters[2] = file.NextNumber();
+
+  const int code = projection_code;
+  if (code == 1 || code == 6) {
+    parameters[3] = ReadLongitude(file);
+    parameters[4] = file.NextNumber();
+  } else if (code == 2 || code == 3 || code == 8) {
+    parameters[3] = ReadLatitude(file);
+    parameters[4] = ReadLatitude(file);
+    parameters[5] = ReadLongitude(file);
+  } else if (code == 4 || code == 5) {
+    parameters[3] = ReadLongitude(file);
+  } else if (code == 7) {
+    parameters[3] = file.NextNumber();
+    parameters[4] = ReadLatitude(file);
+    parameters[5] = ReadLongitude(file);
+    parameters[6] = ReadLatitude(file);
+    parameters[7] = ReadLongitude(file);
+    parameters[8] = ReadLatitude(file);
+    parameters[9] = ReadLongitude(file);
+  } else {
+    console.MoveCursor(25, 1);
+    console.Print("INVALID PROJECTION - HIT ANY KEY TO CONTINUE");
+    console.MoveCursor(25, 78);
+    console.WaitKey();
+  }
+}
+
+}  // namespace projlib

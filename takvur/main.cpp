@@ -1,0 +1,10 @@
+#include "platform/posix_files.h"
+#include "platform/terminal_console.h"
+#include "takvur/map_filter.h"
+
+int main() {
+  platform::TerminalConsole console;
+  platform::PosixFileSystem files;
+  takvur::MapFilter program(console);
+  return core::RunFilterMain(console, files, program);
+}

@@ -1,0 +1,241 @@
+#include "projlib/projection.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/memory_console.h"
+
+namespace projlib {
+namespace {
+
+// What a scripted unit did, and how it is to behave.
+struct Script {
+  bool refuse_initialisation = false;
+  bool inverse_fails_but_completes = false;
+  int* previous_code_seen = nullptr;  // the caller's previous code, read at initialisation
+  int made = 0;
+  int initialised = 0;
+  int forwards = 0;
+  int inverses = 0;
+  int previous_at_initialisation = -1;
+  double forward_longitude = 0;
+  double forward_latitude = 0;
+};
+
+// Forward writes (longitude, latitude) in radians as the plane point;
+// inverse writes (x, y) as radians.
+class ScriptedUnit final : public ProjectionUnit {
+ public:
+  explicit ScriptedUnit(Script& script) : script_(script) {}
+  bool Initialise(const ProjectionParameters&, FailureReport& report) override {
+    ++script_.initialised;
+    if (script_.previous_code_seen) script_.previous_at_initialisation = *script_.previous_code_seen;
+    report.ClearErrorCode();
+    if (script_.refuse_initialisation) {
+      report.Fail(301, " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE ", " SIDES OF EQUATOR");
+      return false;
+    }
+    return true;
+  }
+  bool Forward(double longitude, double latitude, PlanePoint& plane,
+               FailureReport&) const override {
+    ++script_.forwards;
+    script_.forward_longitude = longitude;
+    script_.forward_latitude = latitude;
+    plane[1] = longitude;
+    plane[2] = latitude;
+    return true;
+  }
+  bool Inverse(double x, double y, GeographicPoint& geographic,
+               FailureReport& report) const override {
+    ++script_.inverses;
+    geographic[1] = x;
+    geographic[2] = y;
+    if (script_.inverse_fails_but_completes) report.Fail(21, "LATITUDE FAILED TO CONVERGE");
+    return true;
+  }
+
+ private:
+  Script& script_;
+};
+
+// Code 5 is the scripted unit; every other code is illegal.
+ProjectionModule::UnitFactory ScriptedTable(Script& script) {
+  return [&script](int code) -> std::unique_ptr<ProjectionUnit> {
+    if (code != 5) return nullptr;
+    ++script.made;
+    return std::make_unique<ScriptedUnit>(script);
+  };
+}
+
+TEST(ProjectPoint, InitialisesOnceAfterSettingThePreviousCode) {
+  Script script;
+  platform::MemoryConsole console;
+  ProjectionModule module(console, ScriptedTable(script));
+  ProjectionParameters parameters;
+  int previous = 0;
+  script.previous_code_seen = &previous;
+  GeographicPoint geographic(90, -45);
+  PlanePoint plane;
+  EXPECT_TRUE(module.ProjectPoint(geographic, plane, previous, 5, kForward, parameters));
+  EXPECT_EQ(script.previous_at_initialisation, 5);
+  EXPECT_EQ(previous, 5);
+  // The initialising call also transforms its point, in radians.
+  EXPECT_EQ(script.forwards, 1);
+  EXPECT_EQ(plane[1], 90 * kDegreesToRadians);
+  EXPECT_EQ(plane[2], -45 * kDegreesToRadians);
+  for (int direction : {kForward, kInverse, kForward}) {
+    EXPECT_TRUE(module.ProjectPoint(geographic, plane, previous, 5, direction, parameters));
+  }
+  EXPECT_EQ(script.made, 1);
+  EXPECT_EQ(script.initialised, 1);
+  EXPECT_EQ(console.Output(), "");
+}
+
+TEST(ProjectPoint, EveryDirectionButInverseRunsForward) {
+  Script script;
+  platform::MemoryConsole console;
+  ProjectionModule module(console, ScriptedTable(script));
+  ProjectionParameters parameters;
+  int previous = 0;
+  for (int direction : {0, 1, 3, -2, 32767}) {
+    GeographicPoint geographic(10, 20);
+    PlanePoint plane;
+    EXPECT_TRUE(module.ProjectPoint(geographic, plane, previous, 5, direction, parameters))
+        << direction;
+    EXPECT_EQ(plane[1], 10 * kDegreesToRadians) << direction;
+  }
+  EXPECT_EQ(script.forwards, 5);
+  EXPECT_EQ(script.inverses, 0);
+}
+
+TEST(ProjectPoint, InverseReturnsDegrees) {
+  Script script;
+  platform::MemoryConsole console;
+  ProjectionModule module(console, ScriptedTable(script));
+  ProjectionParameters parameters;
+  int previous = 0;
+  GeographicPoint geographic;
+  PlanePoint plane(kHalfPi, -0.25 * kPi);
+  EXPECT_TRUE(module.ProjectPoint(geographic, plane, previous, 5, kInverse, parameters));
+  EXPECT_EQ(geographic[1], kHalfPi / kDegreesToRadians);
+  EXPECT_EQ(geographic[2], -0.25 * kPi / kDegreesToRadians);
+  EXPECT_NEAR(geographic[1], 90, 1e-13);
+}
+
+TEST(ProjectPoint, IllegalCodeReportsAtEveryCallAndWritesNothing) {
+  struct Case {
+    int code;
+    int direction;
+  };
+  // Code 0 with the previous code at 0 never reaches the initialisation.
+  const Case kCases[] = {{0, kForward}, {0, kInverse}, {-1, kForward}, {9, kInverse},
+                         {32767, kForward}, {-32768, kInverse}};
+  for (const Case& row : kCases) {
+    platform::MemoryConsole console;
+    ProjectionModule module(console);
+    ProjectionParameters parameters;
+    parameters[1] = parameters[2] = parameters[4] = 1;
+    int previous = 0;
+    GeographicPoint geographic(1, 2);
+    PlanePoint plane(3, 4);
+    for (int call = 0; call < 3; ++call) {
+      EXPECT_FALSE(
+          module.ProjectPoint(geographic, plane, previous, row.code, row.direction, parameters))
+          << row.code;
+    }
+    EXPECT_EQ(console.Output(), "ILLEGAL PROJECTION\nILLEGAL PROJECTION\nILLEGAL PROJECTION\n")
+        << row.code;
+    EXPECT_EQ(previous, row.code);
+    EXPECT_EQ(geographic[1], 1) << row.code;
+    EXPECT_EQ(geographic[2], 2) << row.code;
+    EXPECT_EQ(plane[1], 3) << row.code;
+    EXPECT_EQ(plane[2], 4) << row.code;
+  }
+}
+
+TEST(ProjectPoint, AfterAFailedInitialisationEveryTransformFailsQuietly) {
+  Script script;
+  script.refuse_initialisation = true;
+  platform::MemoryConsole console;
+  ProjectionModule module(console, ScriptedTable(script));
+  ProjectionParameters parameters;
+  int previous = 0;
+  GeographicPoint geographic(1, 2);
+  PlanePoint plane(3, 4);
+  EXPECT_FALSE(module.ProjectPoint(geographic, plane, previous, 5, kForward, parameters));
+  EXPECT_EQ(console.Output(),
+            " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE \n SIDES OF EQUATOR\n");
+  EXPECT_EQ(previous, 5);
+  for (int direction : {kInverse, kForward, kInverse}) {
+    EXPECT_FALSE(module.ProjectPoint(geographic, plane, previous, 5, direction, parameters));
+  }
+  EXPECT_EQ(script.initialised, 1);
+  EXPECT_EQ(script.forwards + script.inverses, 0);
+  EXPECT_EQ(module.ProjectionError(), 301);
+  EXPECT_EQ(console.Output(),
+            " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE \n SIDES OF EQUATOR\n");
+  EXPECT_EQ(geographic[1], 1);
+  EXPECT_EQ(geographic[2], 2);
+  EXPECT_EQ(plane[1], 3);
+  EXPECT_EQ(plane[2], 4);
+}
+
+TEST(ProjectPoint, AStepThatCompletesAfterAFailureIsNoSuccess) {
+  Script script;
+  script.inverse_fails_but_completes = true;
+  platform::MemoryConsole console;
+  ProjectionModule module(console, ScriptedTable(script));
+  ProjectionParameters parameters;
+  int previous = 0;
+  GeographicPoint geographic;
+  PlanePoint plane(kPi, 0);
+  EXPECT_FALSE(module.ProjectPoint(geographic, plane, previous, 5, kInverse, parameters));
+  EXPECT_DOUBLE_EQ(geographic[1], 180);  // completed and converted all the same
+  EXPECT_EQ(module.ProjectionError(), 21);
+  EXPECT_EQ(console.Output(), "LATITUDE FAILED TO CONVERGE\n");
+}
+
+TEST(ProjectPoint, ACodeThisModuleNeverInitialisedIsNotTransformed) {
+  Script script;
+  platform::MemoryConsole console;
+  ProjectionModule module(console, ScriptedTable(script));
+  ProjectionParameters parameters;
+  int previous = 5;  // as if initialised before, by someone else
+  GeographicPoint geographic(1, 2);
+  PlanePoint plane(3, 4);
+  EXPECT_FALSE(module.ProjectPoint(geographic, plane, previous, 5, kForward, parameters));
+  EXPECT_EQ(script.initialised + script.forwards, 0);
+  EXPECT_EQ(plane[1], 3);
+}
+
+TEST(ProjectPoint, ModulesKeepTheirOwnState) {
+  platform::MemoryConsole console;
+  ProjectionModule sphere(console);
+  ProjectionModule ellipsoid(console);
+  ProjectionParameters on_sphere;
+  on_sphere[1] = on_sphere[2] = 6370997;
+  on_sphere[4] = 1;
+  ProjectionParameters on_ellipsoid = on_sphere;
+  on_ellipsoid[2] = 6356583.8;
+  int previous_sphere = 0;
+  int previous_ellipsoid = 0;
+  GeographicPoint geographic(2, 45);
+  PlanePoint from_sphere;
+  PlanePoint from_ellipsoid;
+  // Interleaved calls: each module keeps its own initialisation.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(
+        sphere.ProjectPoint(geographic, from_sphere, previous_sphere, 1, kForward, on_sphere));
+    EXPECT_TRUE(ellipsoid.ProjectPoint(geographic, from_ellipsoid, previous_ellipsoid, 1,
+                                       kForward, on_ellipsoid));
+  }
+  EXPECT_NEAR(from_sphere[1],
+              6370997 * std::atanh(std::sin(2 * kDegreesToRadians) * std::sqrt(0.5)), 1e-6);
+  EXPECT_GT(std::fabs(from_sphere[2] - from_ellipsoid[2]), 1000);
+}
+
+}  // namespace
+}  // namespace projlib

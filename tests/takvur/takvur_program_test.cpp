@@ -1,0 +1,197 @@
+// Whole runs of the built takvur with piped answers on small map bases and
+// parameter files made here. Expected points come from the projection module
+// and the thinning called directly, and from plane distances worked out by
+// hand, never from the program's own output.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/mbf.h"
+#include "core/thinning.h"
+#include "platform/memory_console.h"
+#include "platform/text_items.h"
+#include "projlib/projection.h"
+#include "projlib/projection_parameters.h"
+#include "support/program_run.h"
+#include "support/test_bases.h"
+
+namespace {
+
+using testing_support::BaseBuilder;
+using testing_support::BaseBytes;
+using testing_support::GetBase;
+using testing_support::PutBase;
+using testing_support::TempDirectory;
+using testing_support::WriteText;
+using Points = std::vector<std::array<double, 2>>;  // (latitude, longitude)
+
+// Transverse Mercator on the Clarke 1866 ellipsoid in kilometres, central
+// meridian 75 W: plane distances times 1000 are metres.
+const std::string kTransverseMercatorKm = "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n";
+
+testing_support::ProgramResult RunTakvur(const TempDirectory& dir, const std::string& answers) {
+  return testing_support::RunPiped(TAKVUR_PATH, dir.Path(), answers);
+}
+
+// The line as the map filter must write it: forward, times 1000, thinned,
+// divided by 1000, inverse; computed with the library directly.
+Points ProjectThinAndReturn(const std::string& parameter_file, const Points& line, double tolerance, bool pieces) {
+  platform::MemoryConsole console;
+  platform::TextItemReader items("P", parameter_file);
+  int code = 0;
+  projlib::ProjectionParameters parameters;
+  projlib::ReadProjectionParameters(items, console, code, parameters);
+  projlib::ProjectionModule module(console);
+  int previous = 0;
+  projlib::GeographicPoint geographic;
+  projlib::PlanePoint plane;
+  std::vector<double> x, y;
+  for (const auto& p : line) {
+    geographic[1] = p[1];
+    geographic[2] = p[0];
+    EXPECT_TRUE(module.ProjectPoint(geographic, plane, previous, code, projlib::kForward, parameters));
+    x.push_back(plane[1] * 1000);
+    y.push_back(plane[2] * 1000);
+  }
+  std::int32_t n = static_cast<std::int32_t>(x.size());
+  core::ThinningWorkspace work(console);
+  if (pieces) {
+    core::ThinByPieces(x.data(), y.data(), n, tolerance * tolerance, work);
+  } else {
+    core::ThinLine(x.data(), y.data(), n, tolerance * tolerance, work);
+  }
+  Points result;
+  for (std::int32_t k = 0; k < n; ++k) {
+    plane[1] = x[k] / 1000;
+    plane[2] = y[k] / 1000;
+    EXPECT_TRUE(module.ProjectPoint(geographic, plane, previous, code, projlib::kInverse, parameters));
+    result.push_back({geographic[2], geographic[1]});
+  }
+  EXPECT_EQ(console.Output(), "");
+  return result;
+}
+
+// A line near 40 N on the central meridian whose second point lies about 5 m
+// east of the chord from the first to the third (one degree of longitude is
+// about 85.4 km there).
+const Points kNearMeridian = {{40.000, -75.0}, {40.001, -75.0 + 5.0 / 85400.0}, {40.002, -75.0}, {40.010, -75.0}};
+
+TEST(TakvurProgram, ThinsInTheProjectionPlaneWithAToleranceInMetres) {
+  for (double tolerance : {10.0, 4.0}) {
+    TempDirectory dir;
+    WriteText(dir.Path() / "TM.PRM", kTransverseMercatorKm);
+    const BaseBytes in = BaseBuilder(true).Line(5, kNearMeridian, 1, 2).Build();
+    PutBase(dir.Path(), "IN", in);
+    const auto result = RunTakvur(dir, "IN\nOUT\nTM.PRM\n" + std::to_string(tolerance) + "\n-1\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    const Points want = ProjectThinAndReturn(kTransverseMercatorKm, kNearMeridian, tolerance, false);
+    // 5 m off the chord: dropped within 10 m, kept within 4 m.
+    EXPECT_EQ(want.size(), tolerance == 10.0 ? 3u : 4u);
+    const BaseBytes expected = BaseBuilder(true).Line(5, want, 1, 2).HeaderTail(1, 2).Build();
+    EXPECT_EQ(GetBase(dir.Path(), "OUT").index, expected.index) << tolerance;
+    EXPECT_EQ(GetBase(dir.Path(), "OUT").points, expected.points) << tolerance;
+    // Kept points come back within a millimetre or so of where they were.
+    for (const auto& p : want) {
+      bool near = false;
+      for (const auto& q : kNearMeridian) near |= std::fabs(p[0] - q[0]) < 1e-8 && std::fabs(p[1] - q[1]) < 1e-8;
+      EXPECT_TRUE(near) << p[0] << ", " << p[1];
+    }
+  }
+}
+
+TEST(TakvurProgram, PiecesAndCopiedCodes) {
+  TempDirectory dir;
+  WriteText(dir.Path() / "TM.PRM", kTransverseMercatorKm);
+  const Points ring = {{40.0, -75.0}, {40.0, -74.9}, {40.1, -74.9}, {40.0000001, -75.0000001}, {40.0, -75.0},
+                       {41.0, -75.0}};
+  const Points copied = {{40.123456789, -75.987654321}, {-12.5, 170.25}};
+  const BaseBytes in = BaseBuilder(true).Line(450, ring, 3, 4).Line(250, copied, 5, 6).Build();
+  PutBase(dir.Path(), "IN", in);
+  const auto result = RunTakvur(dir, "IN\nOUT\nTM.PRM\n50\n-1\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Points want = ProjectThinAndReturn(kTransverseMercatorKm, ring, 50, true);
+  EXPECT_EQ(want.size(), 5u) << "the near-repeat inside the ring dropped, the point after it kept";
+  const BaseBytes expected = BaseBuilder(true).Line(450, want, 3, 4).Line(250, copied, 5, 6).HeaderTail(5, 6).Build();
+  EXPECT_EQ(GetBase(dir.Path(), "OUT").index, expected.index);
+  EXPECT_EQ(GetBase(dir.Path(), "OUT").points, expected.points);
+  // The copied line is byte for byte the input's (its values have no low
+  // fraction bits for the conversion to round away).
+  const BaseBytes out = GetBase(dir.Path(), "OUT");
+  EXPECT_TRUE(std::equal(in.points.end() - 32, in.points.end(), out.points.end() - 32));
+}
+
+TEST(TakvurProgram, AParameterFileThatDoesNotOpenIsAskedAgain) {
+  TempDirectory dir;
+  WriteText(dir.Path() / "TM.PRM", kTransverseMercatorKm);
+  PutBase(dir.Path(), "IN", BaseBuilder(true).Build());
+  const auto result = RunTakvur(dir, "IN\nOUT\nNO SUCH FILE\n\nTM.PRM\n1\n0\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string failed =
+      "ENTER FILENAME OF PROJECTION PARAMETERS: \n"
+      "AN ERROR HAS OCCURRED OPENING PROJECTION PARAMETERS FILE\n"
+      "RETURNING TO ALLOW RE-ENTRY.\n";
+  EXPECT_NE(result.out.find(failed + failed + "ENTER FILENAME OF PROJECTION PARAMETERS: \nENTER TOLERANCE: \n"),
+            std::string::npos)
+      << result.out;
+}
+
+struct FailedLineCase {
+  const char* id;
+  std::string parameter_file;
+  Points line;
+  std::string message;
+};
+
+TEST(TakvurProgram, ALineWithAFailedProjectionIsWrittenAsRead) {
+  const FailedLineCase cases[] = {
+      // On the sphere a point on the equator 90 degrees from the central
+      // meridian projects into infinity.
+      {"point projects into infinity", "1\n6370\n6370\n0,0,0,E\n1\n", {{0, 10}, {0, 90}, {0, 20}, {0, 30}},
+       "POINT PROJECTS INTO INFINITY\n"},
+      {"invalid projection code", "9\n6370\n6370\n", {{0, 10}, {0.5, 20}, {0, 30}}, "ILLEGAL PROJECTION\n"},
+  };
+  for (const FailedLineCase& row : cases) {
+    TempDirectory dir;
+    WriteText(dir.Path() / "P.PRM", row.parameter_file);
+    const BaseBytes in = BaseBuilder(true).Line(5, row.line, 1, 2).Build();
+    PutBase(dir.Path(), "IN", in);
+    const auto result = RunTakvur(dir, "IN\nOUT\nP.PRM\n100000\n-1\n");
+    ASSERT_EQ(result.status, 0) << row.id << ": " << result.err;
+    EXPECT_NE(result.out.find(row.message), std::string::npos) << row.id << ": " << result.out;
+    const BaseBytes expected = BaseBuilder(true).Line(5, row.line, 1, 2).HeaderTail(1, 2).Build();
+    EXPECT_EQ(GetBase(dir.Path(), "OUT").points, expected.points) << row.id;
+    EXPECT_EQ(GetBase(dir.Path(), "OUT").index, expected.index) << row.id;
+  }
+}
+
+TEST(TakvurProgram, InvalidCodeShowsItsMessageAndWaitsForNoPipedKey) {
+  TempDirectory dir;
+  WriteText(dir.Path() / "P.PRM", "0\n1\n1\n");
+  PutBase(dir.Path(), "IN", BaseBuilder(true).Build());
+  const auto result = RunTakvur(dir, "IN\nOUT\nP.PRM\n1\n0\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  // The key wait consumed no input: the tolerance and code replies follow.
+  EXPECT_NE(result.out.find("INVALID PROJECTION - HIT ANY KEY TO CONTINUE"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): \n"), std::string::npos) << result.out;
+}
+
+TEST(TakvurProgram, AParameterFileWithAWordOrEndingEarlyStopsTheRun) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"1\n6378.2064\nSIX\n", "Not a number in P.PRM: \"SIX\""},
+      {"1\n6378.2064\n6356.5838\n75,0,0\n", "Input past end of file"},
+  };
+  for (const auto& [file, message] : cases) {
+    TempDirectory dir;
+    WriteText(dir.Path() / "P.PRM", file);
+    PutBase(dir.Path(), "IN", BaseBuilder(true).Line(5, {{1, 1}}).Build());
+    const auto result = RunTakvur(dir, "IN\nOUT\nP.PRM\n1\n-1\n");
+    EXPECT_EQ(result.status, 1) << message;
+    EXPECT_EQ(result.err, message + "\nTHE OUTPUT DATA BASE IS INCOMPLETE AND MUST NOT BE USED\n");
+  }
+}
+
+}  // namespace
