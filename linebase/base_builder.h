@@ -1,0 +1,139 @@
+#pragma once
+
+// A complete new base written from lines that come one by one: points from
+// record 6, lines numbered 1, 2, ... (core::LineWriter), the headers last.
+// It is written under a temporary name and takes its own name only when
+// complete, so a failed import leaves no half base and spoils no old one.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/line_data_base.h"
+#include "linebase/commands.h"
+#include "linebase/input_base.h"
+#include "platform/posix_files.h"
+
+namespace linebase {
+
+template <typename T>
+class BaseBuilder {
+ public:
+  BaseBuilder(const std::string& given_name, bool overwrite)
+      : name_(OutputBaseName(given_name)), temporary_(name_ + ".linebase-" + std::to_string(::getpid())) {
+    for (const char* extension : {".NDX", ".LSF"}) {
+      const std::string path = name_ + extension;
+      struct stat status;
+      if (!overwrite && ::stat(path.c_str(), &status) == 0) {
+        throw Failure(path + " exists; give --overwrite to replace the base " + name_);
+      }
+      std::remove((temporary_ + extension).c_str());
+    }
+    try {
+      base_ = std::make_unique<core::LineDataBase<T>>(files_, temporary_, core::LineDataBase<T>::Use::kOutput);
+    } catch (const platform::RunFailure& failure) {
+      // The reason, without the temporary name.
+      const std::string reason = failure.what();
+      for (const char* extension : {".NDX", ".LSF"}) std::remove((temporary_ + extension).c_str());
+      throw Failure("cannot create the base " + name_ + ": " + reason.substr(0, reason.find(':')));
+    }
+    writer_ = std::make_unique<core::LineWriter<T>>(*base_);
+  }
+
+  ~BaseBuilder() {
+    if (finished_) return;
+    writer_.reset();
+    base_.reset();
+    for (const char* extension : {".NDX", ".LSF"}) std::remove((temporary_ + extension).c_str());
+  }
+
+  BaseBuilder(const BaseBuilder&) = delete;
+  BaseBuilder& operator=(const BaseBuilder&) = delete;
+
+  core::BaseHeaders<T>& Headers() { return headers_; }
+  std::int64_t LinesWritten() const { return lines_; }
+
+  // One line; where names it in messages ("feature 3", "row 17").
+  void AddLine(const std::vector<T>& first, const std::vector<T>& second, float code, float aux1, float aux2,
+               const std::string& where) {
+    CheckSingle(code, "code", where);
+    CheckSingle(aux1, "aux1", where);
+    CheckSingle(aux2, "aux2", where);
+    for (std::size_t k = 0; k < first.size(); ++k) {
+      CheckCoordinate(first[k], where, k);
+      CheckCoordinate(second[k], where, k);
+    }
+    if (first.size() > static_cast<std::size_t>(INT32_MAX)) throw Failure(where + ": too many points for one line");
+    core::LineIndexRecord record;
+    record.LineCode = code;
+    record.Auxiliary1 = aux1;
+    record.Auxiliary2 = aux2;
+    try {
+      writer_->WriteLine(first.data(), second.data(), static_cast<std::int32_t>(first.size()), record);
+    } catch (const platform::RunFailure& failure) {
+      throw Failure(where + ": " + Named(failure));
+    }
+    ++lines_;
+  }
+
+  void Finish() {
+    for (const auto& point : headers_.ControlPoints) {
+      CheckCoordinate(point.first, "a control point", 0);
+      CheckCoordinate(point.second, "a control point", 0);
+    }
+    try {
+      writer_->WriteHeaders(headers_);
+      base_->Close();
+    } catch (const platform::RunFailure& failure) {
+      throw Failure(Named(failure));
+    }
+    for (const char* extension : {".NDX", ".LSF"}) {
+      const std::string from = temporary_ + extension;
+      const std::string to = name_ + extension;
+      if (std::rename(from.c_str(), to.c_str()) != 0) throw Failure("cannot create " + to + ": " + SystemReasonNow());
+    }
+    finished_ = true;
+  }
+
+ private:
+  // A failure of the files ("Disk full: NAME", "Overflow: ...") told with
+  // the base's own name rather than its temporary one.
+  std::string Named(const platform::RunFailure& failure) const {
+    std::string message = failure.what();
+    for (std::size_t at; (at = message.find(temporary_)) != std::string::npos;) {
+      message.replace(at, temporary_.size(), name_);
+    }
+    return message;
+  }
+
+  static void CheckSingle(float value, std::string_view what, const std::string& where) {
+    if (!StorableAsMbf(value)) {
+      throw Failure(where + ": " + std::string(what) + " " + Shortest(value) +
+                    " cannot be stored as an MBF single (magnitude 2^127 or more)");
+    }
+  }
+  static void CheckCoordinate(T value, const std::string& where, std::size_t point) {
+    if (!StorableAsMbf(value)) {
+      throw Failure(where + (where == "a control point" ? "" : ", point " + std::to_string(point + 1)) +
+                    ": coordinate " + Shortest(value) + " cannot be stored as an MBF " +
+                    (sizeof(T) == sizeof(float) ? "single" : "double") +
+                    " (magnitudes of 2^127 or more, infinities and NaN cannot)");
+    }
+  }
+
+  std::string name_;
+  std::string temporary_;
+  platform::PosixFileSystem files_;
+  core::BaseHeaders<T> headers_;
+  std::unique_ptr<core::LineDataBase<T>> base_;
+  std::unique_ptr<core::LineWriter<T>> writer_;
+  std::int64_t lines_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace linebase

@@ -1,0 +1,46 @@
+#pragma once
+
+// The commands of linebase, callable from tests. Each writes its report to
+// out, its warnings to err, and throws Failure (or platform::RunFailure) on
+// an error; Run in linebase.h turns those into a message and exit status 1.
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "linebase/text_output.h"
+
+namespace linebase {
+
+struct LineRange {
+  std::int64_t first = 1;
+  std::int64_t last = INT64_MAX;
+};
+
+struct ImportOptions {
+  Variant variant = Variant::kDrawing;
+  std::string code_field = "code";
+  std::optional<float> code;
+  bool overwrite = false;
+  std::optional<std::string> header_block;    // hex
+  std::optional<std::string> control_points;  // eight numbers, comma separated
+};
+
+void Info(const std::string& base, std::optional<Variant> variant, std::ostream& out);
+void Dump(const std::string& base, std::optional<Variant> variant, const LineRange& lines, std::ostream& out);
+void Export(const std::string& base, const std::string& output, std::optional<Variant> variant, std::ostream& err);
+void Import(const std::string& input, const std::string& base, const ImportOptions& options, std::ostream& err);
+void Compare(const std::string& before, const std::string& after, const std::optional<std::string>& svg,
+             std::optional<Variant> variant, std::ostream& out);
+
+// The help texts: the program's, and each command's.
+std::string_view ProgramHelp();
+std::optional<std::string_view> CommandHelp(std::string_view command);
+
+// The extension of an input or output file, lower case, with its point
+// (".geojson"), or empty.
+std::string FileKind(const std::string& path);
+
+}  // namespace linebase

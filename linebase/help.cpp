@@ -1,0 +1,178 @@
+// The help texts of linebase; docs/linebase.md tells the same.
+
+#include "linebase/commands.h"
+
+namespace linebase {
+namespace {
+
+constexpr std::string_view kProgramHelp = R"(linebase - look into a line data base, and move lines in and out of it
+
+usage: linebase COMMAND ARGUMENTS [OPTIONS]
+       linebase COMMAND --help
+       linebase --help
+
+commands:
+  info BASE                       what the base holds: variant, headers, control points,
+                                  lines and points per code and per kind, bounding box,
+                                  and every inconsistency found
+  dump BASE [--lines A-B]         every line record and its points as text
+  export BASE OUT                 OUT.geojson, OUT.csv or OUT.svg (a drawing)
+  import IN BASE --map|--drawing  IN.geojson or IN.csv as a new complete base
+  compare BEFORE AFTER [OUT.svg]  points per code before and after a filter run, and
+                                  a drawing of both bases over each other
+
+A base is a pair of files, BASE.NDX (index) and BASE.LSF (points); name it
+without the extension (BASE.NDX or BASE.LSF is taken as BASE too). Bases are
+read only, never changed, and never created by reading. A drawing base holds
+x, y in 8-byte point records, a map base latitude, longitude in degrees in
+16-byte records; linebase tells them apart by the length of BASE.LSF, and
+--map or --drawing says which when it cannot.
+
+Kinds of line, by code: whole-line codes 1-99 (thinned as one line), piece
+codes 400-499 (thinned ring by ring), copied codes (all others).
+
+Exit status: 0 when the command did its work, 1 after an error, with a
+message on standard error that starts with "linebase: ".
+)";
+
+constexpr std::string_view kInfoHelp = R"(usage: linebase info BASE [--map|--drawing]
+
+Tells what the base BASE (files BASE.NDX and BASE.LSF) holds:
+  - its variant (map or drawing) and how it was told: from the length of
+    BASE.LSF (8- or 16-byte records), checked against PointRecordsUsed and
+    the line ranges when the length fits both;
+  - the sizes of the two files and the index header: LineCount,
+    ReservedPointRecords, PointRecordsUsed and bytes 12-19;
+  - the point header block (hex and as text) and the four control points;
+  - the number of lines and points, per kind and per code;
+  - the bounding box of the points (map bases: latitude and longitude);
+  - every inconsistency: line ranges past the end of the point file,
+    PointRecordsUsed beyond the file, lines with point numbers not above 0,
+    lines with LastPoint < FirstPoint - 1, ranges starting in point records
+    1-5, point numbers that are not whole, LineCount claiming more lines than
+    the index holds, files whose length is not a whole number of records.
+    (LastPoint = FirstPoint - 1 is a line without points, as the filters
+    write one: a note, not an inconsistency.)
+Points are counted as the filters read them: a range past the end of the
+point file is read up to its last record.
+
+options:
+  --map       read BASE as a map base (16-byte point records)
+  --drawing   read BASE as a drawing base (8-byte point records)
+)";
+
+constexpr std::string_view kDumpHelp = R"(usage: linebase dump BASE [--lines A-B] [--map|--drawing]
+
+Writes every line record of BASE and its points as text to standard output:
+a line "line N: code C, aux1 A, aux2 B, FirstPoint F, LastPoint L, K points",
+then one point a line: its number in the line (from 1) and its two
+coordinates as stored (x y, or latitude longitude), in the shortest form
+that reads back as the same number.
+
+options:
+  --lines A-B   only lines A to B (also A alone, or A- for A to the end)
+  --map         read BASE as a map base
+  --drawing     read BASE as a drawing base
+)";
+
+constexpr std::string_view kExportHelp = R"(usage: linebase export BASE OUT [--map|--drawing]
+
+Writes the lines of BASE to OUT, by its extension:
+  .geojson (or .json)  a FeatureCollection, one Feature a line: a LineString
+                       (a Point for a one-point line, no geometry for a line
+                       without points), properties line, code, aux1, aux2.
+                       Map bases as [longitude, latitude]. The base's own
+                       fields go in a member "linebase" of the collection:
+                       variant, base, header_block (hex) and control_points
+                       (four [x, y] or [longitude, latitude] positions).
+  .csv                 one row a point: line,code,point,x,y,aux1,aux2 (map
+                       bases: longitude,latitude in place of x,y); a line
+                       without points is one row with empty point and
+                       coordinates. The base's own fields come first, in
+                       lines starting with "#": "# linebase drawing base NAME",
+                       "# header_block HEX", "# control_point N X Y".
+  .svg                 a drawing of all lines, coloured by kind (whole-line
+                       blue, piece green, copied grey), scaled to fit about
+                       1000 pixels, y upwards; map bases with longitude
+                       across and latitude up. One <path> element a line.
+Coordinates are written in the shortest form that reads back as the same
+number, so that importing the GeoJSON or CSV gives the same base again, byte
+for byte, for any base that the filters or linebase wrote. The output is
+written line by line, never held whole in memory, and appears under its name
+only when complete.
+
+options:
+  --map       read BASE as a map base
+  --drawing   read BASE as a drawing base
+)";
+
+constexpr std::string_view kImportHelp = R"(usage: linebase import IN BASE --map|--drawing [OPTIONS]
+
+Writes the lines of IN as a new complete base BASE (files BASE.NDX and
+BASE.LSF): points from point record 6 on, lines numbered 1, 2, ... in the
+order they come, the headers with LineCount, ReservedPointRecords 5 and
+PointRecordsUsed. The header block and control points are zero unless IN
+carries them (as linebase export writes them) or the options give them.
+
+IN by its extension:
+  .geojson (or .json)  a FeatureCollection, a Feature or a bare geometry.
+                       LineString: one line. MultiLineString: one line a
+                       part. Polygon, MultiPolygon: one line a ring. Point:
+                       a one-point line. No geometry (null): a line without
+                       points. MultiPoint and GeometryCollection are refused.
+                       Map bases take [longitude, latitude]. The code comes
+                       from the property named by --code-field (default
+                       "code"), else from --code; aux1 and aux2 from the
+                       properties of those names (0 when absent). A third
+                       coordinate (height) is dropped, with a warning.
+  .csv                 the layout of linebase export: a header row naming the
+                       columns line, code, point, x, y (or longitude,
+                       latitude), aux1, aux2 in any order; rows of one line
+                       together and in point order. The point and aux columns
+                       may be left out.
+
+--map     BASE is a map base: IN holds longitude, latitude in degrees
+--drawing BASE is a drawing base: IN holds x, y
+
+options:
+  --code-field NAME     the property or column that holds the line code
+  --code N              the code of lines that have none
+  --overwrite           replace BASE if it exists (otherwise refused)
+  --header-block HEX    the point header block: 16 hex digits (drawing) or
+                        32 (map)
+  --control-points LIST the four control points as X1,Y1,X2,Y2,X3,Y3,X4,Y4
+                        (longitude before latitude in a map base)
+
+A coordinate that the base cannot hold (magnitude 2^127 or more, NaN,
+infinity) is an error; nothing is written then. BASE appears only when
+complete.
+)";
+
+constexpr std::string_view kCompareHelp = R"(usage: linebase compare BEFORE AFTER [OUT.svg] [--map|--drawing]
+
+Shows what a filter run did: for each code, its kind, the lines and points in
+BEFORE and in AFTER and the share of points kept ("-" for a code that AFTER
+has no lines of, as when a run selected other codes), with a total. With OUT.svg,
+also a drawing of both bases over each other at one scale: BEFORE in wide
+light blue, AFTER in thin red on top, so that the effect of a tolerance can be
+seen. Both bases must be of one variant.
+
+options:
+  --map       read both bases as map bases
+  --drawing   read both bases as drawing bases
+)";
+
+}  // namespace
+
+std::string_view ProgramHelp() { return kProgramHelp; }
+
+std::optional<std::string_view> CommandHelp(std::string_view command) {
+  if (command == "info") return kInfoHelp;
+  if (command == "dump") return kDumpHelp;
+  if (command == "export") return kExportHelp;
+  if (command == "import") return kImportHelp;
+  if (command == "compare") return kCompareHelp;
+  return std::nullopt;
+}
+
+}  // namespace linebase

@@ -1,0 +1,84 @@
+// linebase import: GeoJSON or CSV into a complete new base.
+
+#include "linebase/import.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace linebase {
+
+std::optional<float> ParseSingle(std::string_view text, bool* too_large) { return ParseNumber<float>(text, too_large); }
+
+template <typename T>
+void ApplyHeaderOptions(const ImportOptions& options, core::BaseHeaders<T>& headers) {
+  if (options.header_block) {
+    auto& block = headers.PointHeaderBlock;
+    const std::optional<std::vector<std::uint8_t>> bytes = ParseHex(*options.header_block);
+    if (!bytes || bytes->size() != block.size()) {
+      throw Failure("--header-block needs " + std::to_string(2 * block.size()) + " hex digits (" +
+                    std::to_string(block.size()) + " bytes) for a " + std::string(VariantName(options.variant)) +
+                    " base");
+    }
+    std::copy(bytes->begin(), bytes->end(), block.begin());
+  }
+  if (options.control_points) {
+    std::vector<T> numbers;
+    std::string_view rest = *options.control_points;
+    for (;;) {
+      const std::size_t comma = rest.find(',');
+      const std::optional<T> number = ParseNumber<T>(rest.substr(0, comma));
+      if (!number) break;
+      numbers.push_back(*number);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    if (numbers.size() != 8 || rest.find(',') != std::string_view::npos) {
+      throw Failure("--control-points needs eight numbers X1,Y1,X2,Y2,X3,Y3,X4,Y4 (longitude before latitude in a "
+                    "map base)");
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+      const T x = numbers[2 * i];
+      const T y = numbers[2 * i + 1];
+      headers.ControlPoints[i] = VariantOf<T>() == Variant::kMap ? core::CoordinatePair<T>{y, x}
+                                                                 : core::CoordinatePair<T>{x, y};
+    }
+  }
+}
+
+template void ApplyHeaderOptions<float>(const ImportOptions&, core::BaseHeaders<float>&);
+template void ApplyHeaderOptions<double>(const ImportOptions&, core::BaseHeaders<double>&);
+
+void Import(const std::string& input, const std::string& base_name, const ImportOptions& options, std::ostream& err) {
+  const std::string kind = FileKind(input);
+  if (kind != ".geojson" && kind != ".json" && kind != ".csv") {
+    throw Failure("cannot tell how to read " + input + ": name it .geojson, .json or .csv");
+  }
+  struct stat status;
+  if (::stat(input.c_str(), &status) != 0) throw Failure("cannot open " + input + ": " + SystemReasonNow());
+  if (!S_ISREG(status.st_mode)) throw Failure("cannot read " + input + ": it is not a file");
+  std::ifstream in;
+  std::vector<char> buffer(1 << 20);
+  in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  in.open(input, std::ios::binary);
+  if (!in) throw Failure("cannot open " + input + ": " + SystemReasonNow());
+
+  ImportReport report;
+  WithCoordinateType(options.variant, [&]<typename T>() {
+    BaseBuilder<T> builder(base_name, options.overwrite);
+    if (kind == ".csv") {
+      ReadCsv<T>(in, input, options, builder, report);
+    } else {
+      ReadGeoJson<T>(in, input, options, builder, report);
+    }
+    if (in.bad()) throw Failure("cannot read " + input + ": " + SystemReasonNow());
+    ApplyHeaderOptions(options, builder.Headers());
+    builder.Finish();
+  });
+  if (report.extra_dimensions > 0) {
+    err << "linebase: " << report.extra_dimensions
+        << " position(s) had more than two coordinates; only the first two (x, y) were taken\n";
+  }
+}
+
+}  // namespace linebase

@@ -1,0 +1,270 @@
+// CSV into a base, streamed row by row: the layout of linebase export (one
+// row a point; a line without points is one row with empty point and
+// coordinates), columns found by their names, base fields in '#' lines.
+
+#include <sstream>
+
+#include "linebase/import.h"
+
+namespace linebase {
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+  return lower;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Fields separated by commas; a field in double quotes may hold commas, and
+// "" stands for one quote inside it.
+std::vector<std::string> SplitFields(std::string_view row) {
+  std::vector<std::string> fields;
+  std::string field;
+  bool quoted = false;
+  bool was_quoted = false;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const char c = row[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"' && Trim(field).empty()) {
+      field.clear();
+      quoted = was_quoted = true;
+    } else if (c == ',') {
+      fields.push_back(was_quoted ? field : std::string(Trim(field)));
+      field.clear();
+      was_quoted = false;
+    } else {
+      field += c;
+    }
+  }
+  fields.push_back(was_quoted ? field : std::string(Trim(field)));
+  return fields;
+}
+
+struct Columns {
+  int line = -1;
+  int point = -1;
+  int code = -1;
+  int x = -1;
+  int y = -1;
+  int aux1 = -1;
+  int aux2 = -1;
+};
+
+int Find(const std::vector<std::string>& names, std::initializer_list<std::string_view> wanted) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (const std::string_view name : wanted) {
+      if (names[i] == name) return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+template <typename T>
+class CsvReader {
+ public:
+  CsvReader(const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder)
+      : name_(name), options_(options), builder_(builder) {}
+
+  void Read(std::istream& in) {
+    std::string row;
+    while (std::getline(in, row)) {
+      ++row_number_;
+      if (!row.empty() && row.back() == '\r') row.pop_back();
+      if (row_number_ == 1 && row.rfind("\xEF\xBB\xBF", 0) == 0) row.erase(0, 3);
+      if (Trim(row).empty()) continue;
+      if (row[0] == '#') {
+        Comment(row);
+      } else if (!header_seen_) {
+        Header(row);
+      } else {
+        Data(row);
+      }
+    }
+    if (in.bad()) throw Failure("cannot read " + name_ + ": " + SystemReasonNow());
+    if (!header_seen_) throw Failure(name_ + " has no header row (line,code,point,x,y,...)");
+    FlushLine();
+  }
+
+ private:
+  std::string Where() const { return name_ + " row " + std::to_string(row_number_); }
+
+  void Comment(const std::string& row) {
+    std::istringstream words(row.substr(1));
+    std::string word;
+    words >> word;
+    if (word == "linebase") {
+      std::string variant;
+      words >> variant;
+      if ((variant == "map" || variant == "drawing") && variant != VariantName(options_.variant)) {
+        throw Failure(name_ + " was exported from a " + variant + " base: import it with --" + variant);
+      }
+    } else if (word == "header_block") {
+      std::string hex;
+      words >> hex;
+      auto& block = builder_.Headers().PointHeaderBlock;
+      const std::optional<std::vector<std::uint8_t>> bytes = ParseHex(hex);
+      if (!bytes || bytes->size() != block.size()) {
+        throw Failure(Where() + ": header_block must be " + std::to_string(2 * block.size()) + " hex digits");
+      }
+      std::copy(bytes->begin(), bytes->end(), block.begin());
+    } else if (word == "control_point") {
+      std::string index, x, y;
+      words >> index >> x >> y;
+      const std::optional<T> px = ParseNumber<T>(x);
+      const std::optional<T> py = ParseNumber<T>(y);
+      if (index.size() != 1 || index[0] < '1' || index[0] > '4' || !px || !py) {
+        throw Failure(Where() + ": a control point is \"# control_point N X Y\" with N from 1 to 4");
+      }
+      builder_.Headers().ControlPoints[static_cast<std::size_t>(index[0] - '1')] = StoredOrder(*px, *py);
+    }
+  }
+
+  void Header(const std::string& row) {
+    header_seen_ = true;
+    std::vector<std::string> names;
+    for (const std::string& field : SplitFields(row)) names.push_back(Lower(field));
+    columns_.line = Find(names, {"line"});
+    columns_.point = Find(names, {"point"});
+    const std::string code_field = Lower(options_.code_field);
+    columns_.code = Find(names, {code_field});
+    columns_.x = Find(names, {"x", "longitude", "lon", "lng", "long"});
+    columns_.y = Find(names, {"y", "latitude", "lat"});
+    columns_.aux1 = Find(names, {"aux1"});
+    columns_.aux2 = Find(names, {"aux2"});
+    if (columns_.line < 0) throw Failure(Where() + ": no \"line\" column (the header row names the columns)");
+    if (columns_.x < 0 || columns_.y < 0) {
+      throw Failure(Where() + ": no coordinate columns (x and y, or longitude and latitude)");
+    }
+    if (columns_.code < 0 && !options_.code) {
+      throw Failure(Where() + ": no \"" + options_.code_field + "\" column (name it with --code-field, or give --code N)");
+    }
+  }
+
+  static std::string Field(const std::vector<std::string>& fields, int column) {
+    return column >= 0 && static_cast<std::size_t>(column) < fields.size() ? fields[static_cast<std::size_t>(column)]
+                                                                            : std::string();
+  }
+
+  float Single(const std::vector<std::string>& fields, int column, std::string_view what, float fallback) {
+    const std::string text = Field(fields, column);
+    if (text.empty()) return fallback;
+    bool too_large = false;
+    const std::optional<float> value = ParseSingle(text, &too_large);
+    if (!value) {
+      throw Failure(Where() + ": " + std::string(what) + " \"" + text + "\" is " +
+                    (too_large ? "too large for an MBF single" : "not a number"));
+    }
+    return *value;
+  }
+
+  T Coordinate(const std::string& text) {
+    bool too_large = false;
+    const std::optional<T> value = ParseNumber<T>(text, &too_large);
+    if (!value) {
+      throw Failure(Where() + ": coordinate \"" + text + "\" is " +
+                    (too_large ? "too large for a line data base" : "not a number"));
+    }
+    return *value;
+  }
+
+  static core::CoordinatePair<T> StoredOrder(T x, T y) {
+    if constexpr (VariantOf<T>() == Variant::kMap) {
+      return {y, x};
+    } else {
+      return {x, y};
+    }
+  }
+
+  void Data(const std::string& row) {
+    const std::vector<std::string> fields = SplitFields(row);
+    const std::string line = Field(fields, columns_.line);
+    if (line.empty()) throw Failure(Where() + ": the line column is empty");
+    if (!in_line_ || line != line_key_) {
+      FlushLine();
+      in_line_ = true;
+      line_key_ = line;
+      line_row_ = row_number_;
+      no_points_ = false;
+      const std::optional<float> fallback = options_.code;
+      if (Field(fields, columns_.code).empty() && !fallback) {
+        throw Failure(Where() + ": line " + line + " has no code (give --code N for lines without one)");
+      }
+      code_ = Single(fields, columns_.code, "code", fallback.value_or(0.0f));
+      aux1_ = Single(fields, columns_.aux1, "aux1", 0.0f);
+      aux2_ = Single(fields, columns_.aux2, "aux2", 0.0f);
+    }
+    const std::string x = Field(fields, columns_.x);
+    const std::string y = Field(fields, columns_.y);
+    const std::string point = Field(fields, columns_.point);
+    if (x.empty() && y.empty() && point.empty()) {
+      // The row of a line without points.
+      if (!first_.empty() || no_points_) throw Failure(Where() + ": line " + line + " has a row without a point");
+      no_points_ = true;
+      return;
+    }
+    if (no_points_) throw Failure(Where() + ": line " + line + " was given as a line without points");
+    if (x.empty() || y.empty()) throw Failure(Where() + ": a point needs both coordinates");
+    if (columns_.point >= 0) {
+      const std::size_t expected = first_.size() + 1;
+      if (point != std::to_string(expected)) {
+        throw Failure(Where() + ": point \"" + point + "\" of line " + line + " where point " +
+                      std::to_string(expected) + " was due (the rows of a line come together, in point order)");
+      }
+    }
+    const core::CoordinatePair<T> stored = StoredOrder(Coordinate(x), Coordinate(y));
+    first_.push_back(stored.first);
+    second_.push_back(stored.second);
+  }
+
+  void FlushLine() {
+    if (!in_line_) return;
+    builder_.AddLine(first_, second_, code_, aux1_, aux2_,
+                     name_ + " line " + line_key_ + " (from row " + std::to_string(line_row_) + ")");
+    first_.clear();
+    second_.clear();
+    in_line_ = false;
+  }
+
+  const std::string& name_;
+  const ImportOptions& options_;
+  BaseBuilder<T>& builder_;
+  Columns columns_;
+  bool header_seen_ = false;
+  std::int64_t row_number_ = 0;
+  bool in_line_ = false;
+  bool no_points_ = false;
+  std::string line_key_;
+  std::int64_t line_row_ = 0;
+  float code_ = 0, aux1_ = 0, aux2_ = 0;
+  std::vector<T> first_, second_;
+};
+
+}  // namespace
+
+template <typename T>
+void ReadCsv(std::istream& in, const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder,
+             ImportReport&) {
+  CsvReader<T> reader(name, options, builder);
+  reader.Read(in);
+}
+
+template void ReadCsv<float>(std::istream&, const std::string&, const ImportOptions&, BaseBuilder<float>&,
+                             ImportReport&);
+template void ReadCsv<double>(std::istream&, const std::string&, const ImportOptions&, BaseBuilder<double>&,
+                              ImportReport&);
+
+}  // namespace linebase

@@ -1,0 +1,130 @@
+#pragma once
+
+// What one pass over a base finds: lines and points per code and per kind,
+// the bounding box of the points, and the lines whose records do not fit the
+// files.
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/thinning.h"
+#include "linebase/input_base.h"
+
+namespace linebase {
+
+struct Tally {
+  std::int64_t lines = 0;
+  std::int64_t points = 0;
+};
+
+// Codes in numeric order; a code that is not a number sorts last.
+struct CodeOrder {
+  bool operator()(float a, float b) const {
+    if (std::isnan(a)) return false;
+    if (std::isnan(b)) return true;
+    return a < b;
+  }
+};
+
+// Lines of one kind of inconsistency: how many, and the first few.
+struct LineFinding {
+  static constexpr std::size_t kExamples = 5;
+  std::int64_t count = 0;
+  std::vector<std::int64_t> examples;
+  void Add(std::int64_t line) {
+    if (examples.size() < kExamples) examples.push_back(line);
+    ++count;
+  }
+};
+
+template <typename T>
+struct BoundingBox {
+  bool empty = true;
+  T min_first = 0, max_first = 0, min_second = 0, max_second = 0;
+  void Add(T first, T second) {
+    if (empty) {
+      min_first = max_first = first;
+      min_second = max_second = second;
+      empty = false;
+      return;
+    }
+    min_first = std::min(min_first, first);
+    max_first = std::max(max_first, first);
+    min_second = std::min(min_second, second);
+    max_second = std::max(max_second, second);
+  }
+};
+
+inline std::size_t KindIndex(core::LineKind kind) { return static_cast<std::size_t>(kind); }
+std::string_view KindName(core::LineKind kind);  // "whole-line", "piece", "copied"
+
+template <typename T>
+struct Summary {
+  std::int64_t lines = 0;
+  std::int64_t points = 0;
+  std::map<float, Tally, CodeOrder> by_code;
+  std::array<Tally, 3> by_kind{};
+  BoundingBox<T> box;
+  // The highest point record a line's range reaches, as its index claims.
+  double highest_last_point = 0;
+  LineFinding non_positive;  // skipped by the filters
+  LineFinding record_zero;   // FirstPoint rounds to record 0
+  LineFinding reversed;      // LastPoint < FirstPoint - 1
+  LineFinding empty;         // LastPoint = FirstPoint - 1: no points, as written
+  LineFinding past_end;      // range runs past the end of the point file
+  LineFinding in_reserved;   // starts in point records 1-5
+  LineFinding fractional;    // point numbers that are not whole
+};
+
+template <typename T>
+Summary<T> Summarise(InputBase<T>& base) {
+  Summary<T> summary;
+  Line<T> line;
+  const std::int64_t lines = base.LinesToVisit();
+  for (std::int64_t i = 1; i <= lines; ++i) {
+    base.ReadLine(i, line);
+    const core::LineIndexRecord& record = line.record;
+    ++summary.lines;
+    summary.points += line.count;
+    Tally& code = summary.by_code[record.LineCode];
+    ++code.lines;
+    code.points += line.count;
+    Tally& kind = summary.by_kind[KindIndex(core::KindOfCode(record.LineCode))];
+    ++kind.lines;
+    kind.points += line.count;
+    for (std::int32_t k = 0; k < line.count; ++k) summary.box.Add(line.first[k], line.second[k]);
+
+    switch (line.state) {
+      case LineState::kNonPositive: summary.non_positive.Add(i); break;
+      case LineState::kRecordZero: summary.record_zero.Add(i); break;
+      case LineState::kReversed:
+        // LastPoint = FirstPoint - 1 is how the filters write a line
+        // without points.
+        if (record.LastPoint == record.FirstPoint - 1.0f) {
+          summary.empty.Add(i);
+        } else {
+          summary.reversed.Add(i);
+        }
+        break;
+      case LineState::kRead:
+        if (line.read.cut) summary.past_end.Add(i);
+        break;
+    }
+    if (line.state != LineState::kNonPositive) {
+      if (record.FirstPoint < core::kReservedPointRecords + 0.5f) summary.in_reserved.Add(i);
+      if (record.FirstPoint != std::floor(record.FirstPoint) || record.LastPoint != std::floor(record.LastPoint)) {
+        summary.fractional.Add(i);
+      }
+      if (line.state != LineState::kReversed) {
+        summary.highest_last_point = std::max(summary.highest_last_point, static_cast<double>(record.LastPoint));
+      }
+    }
+  }
+  return summary;
+}
+
+}  // namespace linebase

@@ -1,0 +1,294 @@
+// The SVG drawings of export and compare: well-formed XML, one path a line
+// with all its points, the axes the right way round; and compare's figures.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <optional>
+
+#include "linebase_support.h"
+
+namespace linebase_test {
+namespace {
+
+using testing_support::TempDirectory;
+namespace fs = std::filesystem;
+
+struct Element {
+  std::string name;
+  std::map<std::string, std::string> attributes;
+  std::string parent_class;  // the class of the enclosing element
+};
+
+// A small XML 1.0 well-formedness check: a declaration, comments, one root
+// element, nested elements with quoted attributes (no duplicates), text, the
+// five named entities and character references. Returns the elements in
+// document order, or the first fault in error.
+std::optional<std::vector<Element>> ParseXml(const std::string& text, std::string& error) {
+  std::vector<Element> elements;
+  std::vector<std::pair<std::string, std::string>> open;  // name, class
+  bool root_seen = false;
+  std::size_t at = 0;
+  const auto fail = [&](const std::string& what) {
+    error = what + " at byte " + std::to_string(at);
+    return std::nullopt;
+  };
+  const auto name_start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == ':'; };
+  const auto name_char = [&](char c) {
+    return name_start(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+  };
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  const auto entities_ok = [](std::string_view value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (value[i] == '<') return false;
+      if (value[i] != '&') continue;
+      const std::size_t end = value.find(';', i);
+      if (end == std::string_view::npos) return false;
+      const std::string_view entity = value.substr(i + 1, end - i - 1);
+      const bool named = entity == "amp" || entity == "lt" || entity == "gt" || entity == "quot" || entity == "apos";
+      bool numeric = entity.size() > 1 && entity[0] == '#';
+      for (std::size_t k = 1; numeric && k < entity.size(); ++k) {
+        numeric = std::isxdigit(static_cast<unsigned char>(entity[k])) || (k == 1 && entity[k] == 'x');
+      }
+      if (!named && !numeric) return false;
+      i = end;
+    }
+    return true;
+  };
+  const auto read_name = [&]() {
+    const std::size_t start = at;
+    if (at < text.size() && name_start(text[at])) {
+      while (at < text.size() && name_char(text[at])) ++at;
+    }
+    return text.substr(start, at - start);
+  };
+
+  if (text.rfind("<?xml", 0) == 0) {
+    at = text.find("?>");
+    if (at == std::string::npos) return fail("unclosed declaration");
+    at += 2;
+  }
+  while (at < text.size()) {
+    if (text[at] != '<') {
+      const std::size_t end = std::min(text.find('<', at), text.size());
+      const std::string_view content(text.data() + at, end - at);
+      if (open.empty()) {
+        for (const char c : content) {
+          if (!space(c)) return fail("text outside the root element");
+        }
+      } else if (!entities_ok(content)) {
+        return fail("bad entity in text");
+      }
+      at = end;
+      continue;
+    }
+    if (text.compare(at, 4, "<!--") == 0) {
+      const std::size_t end = text.find("-->", at + 4);
+      if (end == std::string::npos) return fail("unclosed comment");
+      at = end + 3;
+      continue;
+    }
+    if (text.compare(at, 2, "</") == 0) {
+      at += 2;
+      const std::string name = read_name();
+      while (at < text.size() && space(text[at])) ++at;
+      if (at >= text.size() || text[at] != '>') return fail("bad end tag");
+      if (open.empty() || open.back().first != name) return fail("end tag </" + name + "> does not match");
+      open.pop_back();
+      ++at;
+      continue;
+    }
+    ++at;
+    Element element;
+    element.name = read_name();
+    if (element.name.empty()) return fail("bad tag name");
+    if (open.empty() && root_seen) return fail("a second root element");
+    root_seen = true;
+    element.parent_class = open.empty() ? "" : open.back().second;
+    bool closed = false;
+    for (;;) {
+      const std::size_t before = at;
+      while (at < text.size() && space(text[at])) ++at;
+      if (at >= text.size()) return fail("unclosed tag");
+      if (text.compare(at, 2, "/>") == 0) {
+        at += 2;
+        closed = true;
+        break;
+      }
+      if (text[at] == '>') {
+        ++at;
+        break;
+      }
+      if (at == before) return fail("no blank before an attribute");
+      const std::string name = read_name();
+      if (name.empty()) return fail("bad attribute name");
+      while (at < text.size() && space(text[at])) ++at;
+      if (at >= text.size() || text[at] != '=') return fail("attribute without value");
+      ++at;
+      while (at < text.size() && space(text[at])) ++at;
+      if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return fail("unquoted attribute value");
+      const char quote = text[at++];
+      const std::size_t end = text.find(quote, at);
+      if (end == std::string::npos) return fail("unclosed attribute value");
+      const std::string value = text.substr(at, end - at);
+      if (!entities_ok(value)) return fail("bad attribute value");
+      if (!element.attributes.emplace(name, value).second) return fail("duplicate attribute " + name);
+      at = end + 1;
+    }
+    const std::string class_name = element.attributes.count("class") ? element.attributes.at("class") : "";
+    if (!closed) open.push_back({element.name, class_name.empty() ? element.parent_class : class_name});
+    elements.push_back(std::move(element));
+  }
+  if (!open.empty()) return fail("unclosed element <" + open.back().first + ">");
+  if (!root_seen) return fail("no root element");
+  return elements;
+}
+
+struct PathShape {
+  int points = 0;
+  int subpaths = 0;
+  std::vector<std::pair<double, double>> positions;
+};
+
+// The points of a path's d: "M x,y L x,y x,y ... M x,y ...", a lone point
+// followed by "l0,0".
+PathShape Shape(const std::string& d) {
+  PathShape shape;
+  std::istringstream words(d);
+  for (std::string word; words >> word;) {
+    if (word == "l0,0") continue;
+    if (word[0] == 'M') ++shape.subpaths;
+    if (word[0] == 'M' || word[0] == 'L') word.erase(0, 1);
+    const std::size_t comma = word.find(',');
+    if (comma == std::string::npos) {
+      ++shape.points;  // counted, and shown wrong by the positions
+      continue;
+    }
+    shape.positions.push_back({std::stod(word.substr(0, comma)), std::stod(word.substr(comma + 1))});
+    ++shape.points;
+  }
+  return shape;
+}
+
+std::vector<Element> Paths(const std::vector<Element>& elements) {
+  std::vector<Element> paths;
+  for (const Element& element : elements) {
+    if (element.name == "path") paths.push_back(element);
+  }
+  return paths;
+}
+
+std::vector<Element> ParsedSvg(const fs::path& path) {
+  std::string error;
+  const std::optional<std::vector<Element>> elements = ParseXml(ReadText(path), error);
+  EXPECT_TRUE(elements.has_value()) << error;
+  if (!elements) return {};
+  EXPECT_EQ(elements->front().name, "svg");
+  EXPECT_EQ(elements->front().attributes.count("xmlns") ? elements->front().attributes.at("xmlns") : "",
+            "http://www.w3.org/2000/svg");
+  return *elements;
+}
+
+struct DrawnLine {
+  const char* kind;
+  int points;
+  int subpaths;
+};
+
+TEST(Drawing, ExportSvgHasOnePathALineWithAllItsPoints) {
+  TempDirectory directory;
+  // The base name holds characters XML must escape.
+  testing_support::PutBase(directory.Path(), "A&B<C",
+                           CanonicalBase(false, {
+                                                    {5, {{0, 0}, {1, 3}, {2, 1}, {3, 4}}},
+                                                    {450, {{0, 0}, {4, 0}, {4, 4}, {0, 0}, {9, 9}, {8, 9}, {8, 8}, {9, 9}}},
+                                                    {250, {{-5, -5}, {20, 30}}},
+                                                    {12, {{7, 7}}},
+                                                    {99.5, {}},
+                                                }));
+  const fs::path svg = directory.Path() / "drawing.svg";
+  const Result result = Linebase({"export", (directory.Path() / "A&B<C").string(), svg.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<Element> paths = Paths(ParsedSvg(svg));
+  static const DrawnLine kLines[] = {
+      {"whole-line", 4, 1}, {"piece", 8, 2}, {"copied", 2, 1}, {"whole-line", 1, 1}, {"copied", 0, 0},
+  };
+  ASSERT_EQ(paths.size(), std::size(kLines));
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i + 1));
+    const auto& attributes = paths[i].attributes;
+    EXPECT_EQ(attributes.at("data-line"), std::to_string(i + 1));
+    EXPECT_EQ(attributes.at("class"), kLines[i].kind);
+    const PathShape shape = Shape(attributes.at("d"));
+    EXPECT_EQ(shape.points, kLines[i].points) << attributes.at("d");
+    EXPECT_EQ(shape.subpaths, kLines[i].subpaths) << attributes.at("d");
+  }
+  // y upwards: line 1 rises from (0, 0) to (1, 3), so its second point is
+  // drawn higher on the page (a smaller SVG y), and further right.
+  const PathShape first = Shape(paths[0].attributes.at("d"));
+  EXPECT_GT(first.positions[1].first, first.positions[0].first);
+  EXPECT_LT(first.positions[1].second, first.positions[0].second);
+}
+
+TEST(Drawing, MapBasesAreDrawnWithLongitudeAcross) {
+  TempDirectory directory;
+  // Stored latitude first: a line running east along 10 N, then one running
+  // north along 0 E.
+  testing_support::PutBase(directory.Path(), "MAP",
+                           CanonicalBase(true, {{5, {{10, 0}, {10, 20}}}, {5, {{0, 0}, {15, 0}}}}));
+  const fs::path svg = directory.Path() / "map.svg";
+  const Result result = Linebase({"export", (directory.Path() / "MAP").string(), svg.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<Element> paths = Paths(ParsedSvg(svg));
+  ASSERT_EQ(paths.size(), 2u);
+  const PathShape east = Shape(paths[0].attributes.at("d"));
+  const PathShape north = Shape(paths[1].attributes.at("d"));
+  ASSERT_EQ(east.positions.size(), 2u);
+  ASSERT_EQ(north.positions.size(), 2u);
+  EXPECT_GT(east.positions[1].first, east.positions[0].first);
+  EXPECT_EQ(east.positions[1].second, east.positions[0].second);
+  EXPECT_EQ(north.positions[1].first, north.positions[0].first);
+  EXPECT_LT(north.positions[1].second, north.positions[0].second);
+  // One scale on both axes: 20 degrees across is 4/3 of 15 degrees up.
+  const double across = east.positions[1].first - east.positions[0].first;
+  const double up = north.positions[0].second - north.positions[1].second;
+  EXPECT_NEAR(across / up, 20.0 / 15.0, 1e-3);
+}
+
+TEST(Drawing, CompareGivesTheFiguresAndDrawsBothBases) {
+  TempDirectory directory;
+  std::vector<std::array<double, 2>> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back({static_cast<double>(i), static_cast<double>(i % 2)});
+  std::vector<std::array<double, 2>> ring = {{0, 0}, {1, 0}, {1, 1}, {0.5, 1.5}, {0, 1}, {0, 0}};
+  testing_support::PutBase(directory.Path(), "BEFORE",
+                           CanonicalBase(false, {{5, ten}, {450, ring}, {250, {{0, 0}, {3, 3}}}}));
+  testing_support::PutBase(directory.Path(), "AFTER",
+                           CanonicalBase(false, {{5, {{0, 0}, {5, 1}, {9, 1}, {9, 1}}},
+                                                 {450, {{0, 0}, {1, 1}, {0, 0}}},
+                                                 {250, {{0, 0}, {3, 3}}}}));
+  const fs::path svg = directory.Path() / "both.svg";
+  const Result result = Linebase({"compare", (directory.Path() / "BEFORE").string(),
+                                  (directory.Path() / "AFTER").string(), svg.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  // code, kind, lines before, lines after, points before, points after, kept.
+  EXPECT_TRUE(HasRow(result.out, {"5", "whole-line", "1", "1", "10", "4", "40.0%"})) << result.out;
+  EXPECT_TRUE(HasRow(result.out, {"450", "piece", "1", "1", "6", "3", "50.0%"})) << result.out;
+  EXPECT_TRUE(HasRow(result.out, {"250", "copied", "1", "1", "2", "2", "100.0%"})) << result.out;
+  EXPECT_TRUE(HasRow(result.out, {"all", "3", "3", "18", "9", "50.0%"})) << result.out;
+  // Short: two headlines, the table's head, three codes, the total, the
+  // drawing's name.
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 8) << result.out;
+
+  const std::vector<Element> paths = Paths(ParsedSvg(svg));
+  std::map<std::string, std::vector<int>> points_by_group;
+  for (const Element& path : paths) {
+    points_by_group[path.parent_class].push_back(Shape(path.attributes.at("d")).points);
+  }
+  EXPECT_EQ(points_by_group["before"], (std::vector<int>{10, 6, 2}));
+  EXPECT_EQ(points_by_group["after"], (std::vector<int>{4, 3, 2}));
+  EXPECT_EQ(points_by_group.size(), 2u);
+}
+
+}  // namespace
+}  // namespace linebase_test

@@ -1,0 +1,146 @@
+// Errors: bad input of every kind ends with status 1 and a message that
+// names the fault, and leaves no file behind (no half base, no temporary
+// file, nothing created by reading).
+
+#include <gtest/gtest.h>
+
+#include "linebase_support.h"
+
+namespace linebase_test {
+namespace {
+
+using testing_support::TempDirectory;
+namespace fs = std::filesystem;
+
+struct ErrorCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // written before the run
+  std::vector<std::string> arguments;                      // "@NAME" is NAME in the folder
+  const char* message;
+};
+
+constexpr char kTwoFeatures[] = R"({"type":"FeatureCollection","features":[
+  {"type":"Feature","properties":{"code":5},"geometry":{"type":"LineString","coordinates":[[0,0],[1,1]]}},
+  {"type":"Feature","properties":{"code":5},"geometry":%s}]})";
+
+// A collection whose first feature is sound, so that the failure comes
+// after a line has been written.
+std::string SecondGeometry(const std::string& geometry) {
+  std::string text = kTwoFeatures;
+  text.replace(text.find("%s"), 2, geometry);
+  return text;
+}
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+const std::vector<ErrorCase>& Cases() {
+  // Bases without lines: a drawing base D and a map base M.
+  const BaseBytes drawing = CanonicalBase(false, {});
+  const BaseBytes map = CanonicalBase(true, {});
+  const std::pair<std::string, std::string> d_index{"D.NDX", Text(drawing.index)};
+  const std::pair<std::string, std::string> d_points{"D.LSF", Text(drawing.points)};
+  const std::pair<std::string, std::string> m_index{"M.NDX", Text(map.index)};
+  const std::pair<std::string, std::string> m_points{"M.LSF", Text(map.points)};
+  static const std::vector<ErrorCase> cases = {
+      {"point file of a length no variant has", {{"ODD.NDX", std::string(20, '\0')}, {"ODD.LSF", std::string(21, 'x')}},
+       {"info", "@ODD"}, "not a whole number of 8-byte (drawing) or 16-byte (map) point records"},
+      {"a GeometryCollection",
+       {{"in.geojson", SecondGeometry(R"({"type":"GeometryCollection","geometries":[]})")}},
+       {"import", "@in.geojson", "@OUT", "--drawing"}, "GeometryCollection cannot be taken"},
+      {"a MultiPoint", {{"in.geojson", SecondGeometry(R"({"type":"MultiPoint","coordinates":[[0,0]]})")}},
+       {"import", "@in.geojson", "@OUT", "--drawing"}, "MultiPoint geometry cannot be taken"},
+      {"an unknown geometry type", {{"in.geojson", SecondGeometry(R"({"type":"Curve","coordinates":[[0,0]]})")}},
+       {"import", "@in.geojson", "@OUT", "--drawing"}, "type \"Curve\" cannot be taken"},
+      {"a coordinate beyond the single range",
+       {{"in.geojson", SecondGeometry(R"({"type":"LineString","coordinates":[[0,0],[1e39,0]]})")}},
+       {"import", "@in.geojson", "@OUT", "--drawing"}, "coordinate 1e39 is too large"},
+      {"a single that MBF cannot hold",
+       {{"in.geojson", SecondGeometry(R"({"type":"LineString","coordinates":[[0,0],[2e38,0]]})")}},
+       {"import", "@in.geojson", "@OUT", "--drawing"}, "cannot be stored as an MBF single"},
+      {"a double that MBF cannot hold",
+       {{"in.geojson", SecondGeometry(R"({"type":"LineString","coordinates":[[0,0],[1,1e300]]})")}},
+       {"import", "@in.geojson", "@OUT", "--map"}, "cannot be stored as an MBF double"},
+      {"NaN in CSV", {{"in.csv", "line,code,x,y\n1,5,0,0\n1,5,nan,1\n"}}, {"import", "@in.csv", "@OUT", "--drawing"},
+       "cannot be stored as an MBF single"},
+      {"text for a CSV coordinate", {{"in.csv", "line,code,x,y\n1,5,0,0\n1,5,east,1\n"}},
+       {"import", "@in.csv", "@OUT", "--drawing"}, "row 3: coordinate \"east\" is not a number"},
+      {"CSV points out of order", {{"in.csv", "line,code,point,x,y\n1,5,1,0,0\n1,5,3,1,1\n"}},
+       {"import", "@in.csv", "@OUT", "--drawing"}, "point \"3\" of line 1 where point 2 was due"},
+      {"CSV without coordinate columns", {{"in.csv", "line,code,east,north\n1,5,0,0\n"}},
+       {"import", "@in.csv", "@OUT", "--drawing"}, "no coordinate columns"},
+      {"a code too large for a single",
+       {{"in.geojson", R"({"type":"Feature","properties":{"code":1e39},"geometry":null})"}},
+       {"import", "@in.geojson", "@OUT", "--drawing"}, "too large for an MBF single"},
+      {"a position of one number", {{"in.geojson", SecondGeometry(R"({"type":"LineString","coordinates":[[0]]})")}},
+       {"import", "@in.geojson", "@OUT", "--drawing"}, "a position needs two numbers"},
+      {"coordinates nested as a polygon's in a LineString",
+       {{"in.geojson", SecondGeometry(R"({"type":"LineString","coordinates":[[[0,0],[1,1]]]})")}},
+       {"import", "@in.geojson", "@OUT", "--drawing"}, "do not nest as a LineString's do"},
+      {"not JSON", {{"in.geojson", SecondGeometry("{\"type\":")}}, {"import", "@in.geojson", "@OUT", "--drawing"},
+       "is not valid JSON"},
+      {"an empty file", {{"in.geojson", ""}}, {"import", "@in.geojson", "@OUT", "--drawing"}, "is not valid JSON"},
+      {"JSON that is no GeoJSON", {{"in.geojson", R"({"name":"x"})"}}, {"import", "@in.geojson", "@OUT", "--drawing"},
+       "has no \"type\""},
+      {"a feature without a code",
+       {{"in.geojson", R"({"type":"Feature","properties":{"kind":5},"geometry":null})"}},
+       {"import", "@in.geojson", "@OUT", "--drawing"}, "has no property \"code\""},
+      {"a map export imported as a drawing base",
+       {{"in.geojson", R"({"type":"FeatureCollection","linebase":{"variant":"map"},"features":[]})"}},
+       {"import", "@in.geojson", "@OUT", "--drawing"}, "exported from a map base: import it with --map"},
+      {"import without a variant", {{"in.csv", "line,code,x,y\n"}}, {"import", "@in.csv", "@OUT"}, "needs --map"},
+      {"import onto an existing base", {{"in.csv", "line,code,x,y\n"}, {"OUT.NDX", ""}},
+       {"import", "@in.csv", "@OUT", "--drawing"}, "OUT.NDX exists; give --overwrite"},
+      {"an input that does not exist", {}, {"import", "@none.csv", "@OUT", "--drawing"}, "cannot open"},
+      {"an input of unknown kind", {{"in.txt", ""}}, {"import", "@in.txt", "@OUT", "--drawing"}, "name it .geojson"},
+      {"a wrong header block", {{"in.csv", "line,code,x,y\n"}},
+       {"import", "@in.csv", "@OUT", "--drawing", "--header-block", "0102"}, "--header-block needs 16 hex digits"},
+      {"an export of unknown kind", {d_index, d_points},
+       {"export", "@D", "@out.txt"}, "name it .geojson, .csv or .svg"},
+      {"compare of a drawing and a map base",
+       {d_index, d_points, m_index, m_points},
+       {"compare", "@D", "@M"}, "compare takes two bases of one variant"},
+      {"a backwards line range", {d_index, d_points},
+       {"dump", "@D", "--lines", "5-2"}, "--lines takes A-B"},
+      {"an unknown command", {}, {"convert", "x"}, "no command convert"},
+      {"an unknown option", {}, {"info", "@D", "--verbose"}, "unknown option --verbose for info"},
+      {"too many arguments", {}, {"info", "@A", "@B"}, "usage: linebase info BASE"},
+  };
+  return cases;
+}
+
+TEST(Errors, EndWithStatusOneAMessageAndNoFileLeft) {
+  for (const ErrorCase& row : Cases()) {
+    SCOPED_TRACE(row.name);
+    TempDirectory directory;
+    for (const auto& [name, text] : row.files) testing_support::WriteText(directory.Path() / name, text);
+    const std::set<std::string> before = FilesIn(directory.Path());
+    std::vector<std::string> arguments;
+    for (const std::string& argument : row.arguments) {
+      arguments.push_back(argument[0] == '@' ? (directory.Path() / argument.substr(1)).string() : argument);
+    }
+    const Result result = Linebase(arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("linebase: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(row.message), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(FilesIn(directory.Path()), before);
+  }
+}
+
+TEST(Errors, AFailedImportKeepsTheOldBase) {
+  TempDirectory directory;
+  const BaseBytes old = CanonicalBase(false, {{5, {{1, 1}, {2, 2}}}});
+  testing_support::PutBase(directory.Path(), "OUT", old);
+  testing_support::WriteText(directory.Path() / "in.geojson",
+                             SecondGeometry(R"({"type":"LineString","coordinates":[[0,0],[1e39,0]]})"));
+  const Result result = Linebase({"import", (directory.Path() / "in.geojson").string(),
+                                  (directory.Path() / "OUT").string(), "--drawing", "--overwrite"});
+  EXPECT_EQ(result.status, 1);
+  const BaseBytes now = testing_support::GetBase(directory.Path(), "OUT");
+  EXPECT_EQ(now.index, old.index);
+  EXPECT_EQ(now.points, old.points);
+  EXPECT_EQ(FilesIn(directory.Path()), (std::set<std::string>{"OUT.NDX", "OUT.LSF", "in.geojson"}));
+}
+
+}  // namespace
+}  // namespace linebase_test

@@ -1,0 +1,216 @@
+// info: the figures of a sound base, every inconsistency of a damaged one,
+// the variant told from the files, and dump's text of lines and points.
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+
+#include "linebase_support.h"
+
+namespace linebase_test {
+namespace {
+
+using testing_support::TempDirectory;
+namespace fs = std::filesystem;
+
+void SetSingle(Bytes& bytes, std::size_t offset, double value) {
+  const Bytes encoded = testing_support::MbfSingle(value);
+  std::copy(encoded.begin(), encoded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+TEST(Info, ReportsEveryInconsistencyOfADamagedBase) {
+  TempDirectory directory;
+  testing_support::BaseBuilder builder(false);
+  builder.Line(5, {{1, 1}, {2, 2}, {3, 3}})  // line 1: records 6-8, sound
+      .Record(0, 3, 12)                      // line 2: a point number not above 0
+      .Record(9, 7, 12)                      // line 3: LastPoint < FirstPoint
+      .Record(7, 50, 450)                    // line 4: past the end (the file ends at record 9)
+      .Record(2, 3, 250)                     // line 5: in the records of the control points
+      .Points({{9, 9}})                      // record 9, in no line
+      .LineCount(7);                         // two more lines than the index holds
+  BaseBytes base = builder.Build();
+  SetSingle(base.index, 8, 100);  // PointRecordsUsed beyond the file's 9 records
+  testing_support::PutBase(directory.Path(), "DAMAGED", base);
+
+  const Result result = Linebase({"info", (directory.Path() / "DAMAGED").string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string& out = result.out;
+
+  struct Finding {
+    const char* what;
+    const char* detail;
+  };
+  static const Finding kFindings[] = {
+      {"past the end of the point file", "1 line (4)"},
+      {"point number not above 0", "1 line (2)"},
+      {"LastPoint < FirstPoint - 1", "1 line (3)"},
+      {"starts in point records 1-5", "1 line (5)"},
+      {"PointRecordsUsed 100 lies beyond", "9 records"},
+      {"LineCount 7 claims more lines", "5 line records"},
+  };
+  for (const Finding& finding : kFindings) {
+    SCOPED_TRACE(finding.what);
+    const std::string line = LineWith(out, finding.what);
+    ASSERT_NE(line, "") << out;
+    EXPECT_NE(line.find(finding.detail), std::string::npos) << line;
+  }
+  EXPECT_EQ(LineWith(out, "inconsistencies"), "inconsistencies 6");
+  // Points as the filters read them: 3 + 0 + 0 + records 7-9 + records 2-3.
+  EXPECT_NE(LineWith(out, "lines ").find("5 lines with 8 points"), std::string::npos) << out;
+  EXPECT_TRUE(HasRow(out, {"5", "whole-line", "1", "3"})) << out;
+  EXPECT_TRUE(HasRow(out, {"12", "whole-line", "2", "0"})) << out;
+  EXPECT_TRUE(HasRow(out, {"250", "copied", "1", "2"})) << out;
+  EXPECT_TRUE(HasRow(out, {"450", "piece", "1", "3"})) << out;
+}
+
+TEST(Info, FiguresOfASoundBase) {
+  TempDirectory directory;
+  testing_support::PutBase(directory.Path(), "MAP",
+                           CanonicalBase(true, {{5, {{39.5, -75.25}, {40.25, -74.5}}, 1, 2},
+                                                {450, {{39, -75}, {39, -74}, {38.5, -74.5}, {39, -75}}},
+                                                {5, {{41, -76}}},
+                                                {600, {}}}));
+  const Result result = Linebase({"info", (directory.Path() / "MAP").string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string& out = result.out;
+  EXPECT_NE(LineWith(out, "variant").find("map"), std::string::npos) << out;
+  EXPECT_NE(LineWith(out, "lines ").find("4 lines with 7 points"), std::string::npos) << out;
+  EXPECT_TRUE(HasRow(out, {"5", "whole-line", "2", "3"})) << out;
+  EXPECT_TRUE(HasRow(out, {"450", "piece", "1", "4"})) << out;
+  EXPECT_TRUE(HasRow(out, {"600", "copied", "1", "0"})) << out;
+  EXPECT_TRUE(HasRow(out, {"whole-line", "2", "3"})) << out;
+  EXPECT_TRUE(HasRow(out, {"piece", "1", "4"})) << out;
+  EXPECT_TRUE(HasRow(out, {"copied", "1", "0"})) << out;
+  EXPECT_NE(LineWith(out, "bounding box").find("latitude 38.5 .. 41, longitude -76 .. -74"), std::string::npos)
+      << out;
+  // The helper's header block (a0 a1 ...) and first control point.
+  EXPECT_NE(LineWith(out, "header block").find("a0a1a2a3a4a5a6a7a8a9aaabacadaeaf"), std::string::npos) << out;
+  EXPECT_NE(LineWith(out, "control points").find("latitude 1.5, longitude -2.25"), std::string::npos) << out;
+  EXPECT_EQ(LineWith(out, "inconsistencies"), "inconsistencies none");
+  EXPECT_NE(LineWith(out, "without points").find("1 line"), std::string::npos) << out;
+  // The base named by one of its files is the same base.
+  for (const char* file : {"MAP.NDX", "MAP.LSF"}) {
+    const Result by_file = Linebase({"info", (directory.Path() / file).string()});
+    EXPECT_EQ(by_file.out, out) << file;
+  }
+}
+
+struct VariantCase {
+  const char* name;
+  bool map;
+  std::size_t points;       // line points after the 5 leading records
+  double used;              // PointRecordsUsed written, or < 0 for the true one
+  std::vector<std::string> options;
+  const char* expected;     // in the variant line, or in the error
+};
+
+TEST(Info, TellsTheVariantFromTheFiles) {
+  static const VariantCase kCases[] = {
+      {"drawing base of an odd number of records", false, 2, -1, {}, "drawing: 8-byte"},
+      {"drawing base of an even number of records", false, 3, -1, {}, "PointRecordsUsed counts 8-byte"},
+      {"map base", true, 3, -1, {}, "PointRecordsUsed counts 16-byte"},
+      {"map base with a damaged PointRecordsUsed", true, 3, 77, {}, "the last line ends at the last 16-byte"},
+      {"drawing base with a damaged PointRecordsUsed", false, 3, 77, {}, "the last line ends at the last 8-byte"},
+      {"forced by --map", false, 3, 77, {"--map"}, "given by --map"},
+      {"nothing tells", false, 1, 77, {}, "cannot tell whether"},
+  };
+  for (const VariantCase& row : kCases) {
+    SCOPED_TRACE(row.name);
+    TempDirectory directory;
+    testing_support::BaseBuilder builder(row.map);
+    std::vector<std::array<double, 2>> points;
+    for (std::size_t i = 0; i < row.points; ++i) points.push_back({static_cast<double>(i), 1});
+    builder.Line(5, points);
+    // One record more in "nothing tells", so that the file has a whole
+    // number of 16-byte records and neither number matches.
+    if (std::string(row.name) == "nothing tells") builder.Points({{0, 0}, {0, 0}});
+    BaseBytes base = builder.Build();
+    if (row.used >= 0) SetSingle(base.index, 8, row.used);
+    testing_support::PutBase(directory.Path(), "B", base);
+    std::vector<std::string> arguments = {"info", (directory.Path() / "B").string()};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    const Result result = Linebase(arguments);
+    if (std::string(row.expected) == "cannot tell whether") {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_NE(result.err.find(row.expected), std::string::npos) << result.err;
+    } else {
+      ASSERT_EQ(result.status, 0) << result.err;
+      EXPECT_NE(LineWith(result.out, "variant").find(row.expected), std::string::npos) << result.out;
+    }
+  }
+}
+
+TEST(Info, CreatesNothingForAMissingBase) {
+  TempDirectory directory;
+  testing_support::WriteText(directory.Path() / "HALF.NDX", std::string(20, '\0'));
+  struct Missing {
+    const char* base;
+    const char* message;
+  };
+  static const Missing kCases[] = {
+      {"NONE", "NONE.NDX does not exist"},
+      {"HALF", "HALF.LSF does not exist"},
+  };
+  for (const Missing& row : kCases) {
+    SCOPED_TRACE(row.base);
+    const Result result = Linebase({"info", (directory.Path() / row.base).string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(row.message), std::string::npos) << result.err;
+    EXPECT_EQ(FilesIn(directory.Path()), std::set<std::string>{"HALF.NDX"});
+  }
+}
+
+template <typename T>
+T Parse(const std::string& text) {
+  T value{};
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// A single's value as the double the base helper takes (it stores it exactly).
+double F(float value) { return static_cast<double>(value); }
+
+TEST(Dump, LinesOfTheRangeWithTheirPointsAsStored) {
+  TempDirectory directory;
+  testing_support::PutBase(directory.Path(), "D",
+                           CanonicalBase(false, {{5, {{0.5, 0.25}}}, {12, {{F(1.1f), F(-2.2f)}, {F(3.3f), F(4.4f)}}, 7, 8}, {250, {{5, 5}}}}));
+  const Result result = Linebase({"dump", (directory.Path() / "D").string(), "--lines", "2-2"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(LineWith(result.out, "line 1:"), "");
+  EXPECT_EQ(LineWith(result.out, "line 3:"), "");
+  const std::string record = LineWith(result.out, "line 2:");
+  EXPECT_NE(record.find("code 12, aux1 7, aux2 8, FirstPoint 7, LastPoint 8, 2 points"), std::string::npos)
+      << result.out;
+  // The points follow their record: number, x, y, reading back as the
+  // singles stored.
+  std::istringstream lines(result.out.substr(result.out.find(record) + record.size() + 1));
+  const float expected[2][2] = {{1.1f, -2.2f}, {3.3f, 4.4f}};
+  for (int k = 0; k < 2; ++k) {
+    std::string line;
+    std::getline(lines, line);
+    const std::vector<std::string> words = Words(line);
+    ASSERT_EQ(words.size(), 3u) << line;
+    EXPECT_EQ(words[0], std::to_string(k + 1));
+    EXPECT_EQ(Parse<float>(words[1]), expected[k][0]) << line;
+    EXPECT_EQ(Parse<float>(words[2]), expected[k][1]) << line;
+  }
+}
+
+TEST(Dump, MapPointsLatitudeFirstAtFullPrecision) {
+  TempDirectory directory;
+  testing_support::PutBase(directory.Path(), "M", CanonicalBase(true, {{5, {{39.1234567890123, -75.9876543210987}}}}));
+  const Result result = Linebase({"dump", (directory.Path() / "M").string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::istringstream lines(result.out);
+  std::string line;
+  std::vector<std::string> words;
+  while (std::getline(lines, line)) {
+    if (line.rfind("1 ", 0) == 0) words = Words(line);
+  }
+  ASSERT_EQ(words.size(), 3u) << result.out;
+  EXPECT_EQ(Parse<double>(words[1]), 39.1234567890123);
+  EXPECT_EQ(Parse<double>(words[2]), -75.9876543210987);
+}
+
+}  // namespace
+}  // namespace linebase_test

@@ -1,0 +1,138 @@
+#pragma once
+
+// Runs of linebase for the tests: in process through linebase::Run, or as
+// the built program (for exit status and memory), in a temporary folder.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "linebase/linebase.h"
+#include "support/program_run.h"
+
+namespace linebase_test {
+
+using testing_support::BaseBytes;
+using testing_support::Bytes;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+inline Result Linebase(const std::vector<std::string>& arguments) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = linebase::Run(arguments, out, err);
+  return {status, out.str(), err.str()};
+}
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+  long max_resident_kilobytes = 0;
+};
+
+// The built program, run in the folder, with its peak memory.
+inline ProgramRun LinebaseProgram(const std::filesystem::path& directory, const std::vector<std::string>& arguments) {
+  const std::filesystem::path out_path = directory / "program-stdout.txt";
+  const std::filesystem::path err_path = directory / "program-stderr.txt";
+  ProgramRun run;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (std::freopen(out_path.c_str(), "w", stdout) == nullptr || std::freopen(err_path.c_str(), "w", stderr) == nullptr ||
+        ::chdir(directory.c_str()) != 0) {
+      ::_exit(127);
+    }
+    std::vector<char*> argv;
+    std::string program = LINEBASE_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(child, &status, 0, &usage);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.max_resident_kilobytes = usage.ru_maxrss;
+  const Bytes out = testing_support::ReadFile(out_path);
+  const Bytes err = testing_support::ReadFile(err_path);
+  run.out.assign(out.begin(), out.end());
+  run.err.assign(err.begin(), err.end());
+  std::filesystem::remove(out_path);
+  std::filesystem::remove(err_path);
+  return run;
+}
+
+inline std::set<std::string> FilesIn(const std::filesystem::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename());
+  return names;
+}
+
+inline std::string ReadText(const std::filesystem::path& path) {
+  const Bytes bytes = testing_support::ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The first line of the text that contains needle, or empty.
+inline std::string LineWith(const std::string& text, const std::string& needle) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.find(needle) != std::string::npos) return line;
+  }
+  return "";
+}
+
+inline bool HasLineContaining(const std::string& text, const std::string& needle) {
+  return !LineWith(text, needle).empty();
+}
+
+inline std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// True when a line of the text is the row, word for word (tables of info and
+// compare, whatever their column widths).
+inline bool HasRow(const std::string& text, const std::vector<std::string>& row) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (Words(line) == row) return true;
+  }
+  return false;
+}
+
+// A base whose files are exactly those a LineWriter gives for the lines:
+// bytes 12-19 of the index header repeat the auxiliary values of the last
+// line.
+struct TestLine {
+  double code;
+  std::vector<std::array<double, 2>> points;  // as stored: (x, y) or (latitude, longitude)
+  double aux1 = 0;
+  double aux2 = 0;
+};
+
+inline BaseBytes CanonicalBase(bool map, const std::vector<TestLine>& lines) {
+  testing_support::BaseBuilder builder(map);
+  for (const TestLine& line : lines) builder.Line(line.code, line.points, line.aux1, line.aux2);
+  if (!lines.empty()) builder.HeaderTail(lines.back().aux1, lines.back().aux2);
+  return builder.Build();
+}
+
+}  // namespace linebase_test
