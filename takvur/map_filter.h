@@ -24,7 +24,6 @@ class MapFilter : public core::FilterProgram<double> {
   void TreatLine(core::LineKind kind, core::LineBuffer<double>& line, double squared_tolerance) override;
 
  private:
-  platform::Console& console_;
   core::ThinningWorkspace work_;
   projlib::ProjectionModule projection_;
 
