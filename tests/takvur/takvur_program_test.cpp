@@ -9,13 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/mbf.h"
-#include "core/thinning.h"
-#include "platform/memory_console.h"
-#include "platform/text_items.h"
-#include "projlib/projection.h"
-#include "projlib/projection_parameters.h"
 #include "support/program_run.h"
+#include "support/projection_run.h"
 #include "support/test_bases.h"
 
 namespace {
@@ -26,7 +21,8 @@ using testing_support::GetBase;
 using testing_support::PutBase;
 using testing_support::TempDirectory;
 using testing_support::WriteText;
-using Points = std::vector<std::array<double, 2>>;  // (latitude, longitude)
+using testing_support::ProjectThinAndReturn;
+using Points = testing_support::MapPoints;
 
 // Transverse Mercator on the Clarke 1866 ellipsoid in kilometres, central
 // meridian 75 W: plane distances times 1000 are metres.
@@ -34,44 +30,6 @@ const std::string kTransverseMercatorKm = "1\n6378.2064\n6356.5838\n75,0,0,W\n0.
 
 testing_support::ProgramResult RunTakvur(const TempDirectory& dir, const std::string& answers) {
   return testing_support::RunPiped(TAKVUR_PATH, dir.Path(), answers);
-}
-
-// The line as the map filter must write it: forward, times 1000, thinned,
-// divided by 1000, inverse; computed with the library directly.
-Points ProjectThinAndReturn(const std::string& parameter_file, const Points& line, double tolerance, bool pieces) {
-  platform::MemoryConsole console;
-  platform::TextItemReader items("P", parameter_file);
-  int code = 0;
-  projlib::ProjectionParameters parameters;
-  projlib::ReadProjectionParameters(items, console, code, parameters);
-  projlib::ProjectionModule module(console);
-  int previous = 0;
-  projlib::GeographicPoint geographic;
-  projlib::PlanePoint plane;
-  std::vector<double> x, y;
-  for (const auto& p : line) {
-    geographic[1] = p[1];
-    geographic[2] = p[0];
-    EXPECT_TRUE(module.ProjectPoint(geographic, plane, previous, code, projlib::kForward, parameters));
-    x.push_back(plane[1] * 1000);
-    y.push_back(plane[2] * 1000);
-  }
-  std::int32_t n = static_cast<std::int32_t>(x.size());
-  core::ThinningWorkspace work(console);
-  if (pieces) {
-    core::ThinByPieces(x.data(), y.data(), n, tolerance * tolerance, work);
-  } else {
-    core::ThinLine(x.data(), y.data(), n, tolerance * tolerance, work);
-  }
-  Points result;
-  for (std::int32_t k = 0; k < n; ++k) {
-    plane[1] = x[k] / 1000;
-    plane[2] = y[k] / 1000;
-    EXPECT_TRUE(module.ProjectPoint(geographic, plane, previous, code, projlib::kInverse, parameters));
-    result.push_back({geographic[2], geographic[1]});
-  }
-  EXPECT_EQ(console.Output(), "");
-  return result;
 }
 
 // A line near 40 N on the central meridian whose second point lies about 5 m
