@@ -2,6 +2,12 @@
 
 #include <iterator>
 
+#include "projlib/albers.h"
+#include "projlib/equidistant_conic.h"
+#include "projlib/lambert_conformal_conic.h"
+#include "projlib/mercator.h"
+#include "projlib/oblique_mercator.h"
+#include "projlib/polyconic.h"
 #include "projlib/projection_unit.h"
 #include "projlib/transverse_mercator.h"
 
@@ -21,6 +27,12 @@ struct ProjectionEntry {
 constexpr ProjectionEntry kProjections[] = {
     {1, &Make<TransverseMercator>},
     {6, &Make<TransverseMercator>},
+    {2, &Make<Albers>},
+    {4, &Make<Mercator>},
+    {5, &Make<Polyconic>},
+    {3, &Make<LambertConformalConic>},
+    {7, &Make<ObliqueMercator>},
+    {8, &Make<EquidistantConic>},
 };
 
 }  // namespace
