@@ -204,22 +204,28 @@ class LineDataBase {
     index_.Write(RecordNumber(line + 1.0f), index_buffer_.data());
   }
 
-  // Bytes 0-11 of index record 1, then point record 1 (the header block) and
-  // point records 2 to 5 (the control points), in that order.
+  // Point record 1 (the header block) and point records 2 to 5 (the control
+  // points), then bytes 0-11 of index record 1. The index header tells how
+  // many records are valid, so it is stored last, once every line record and
+  // point before it has reached the files: a run that fails on the way (a
+  // full disk) never leaves a header that passes the base for complete.
   void WriteBaseHeaders(const BaseHeaders<T>& headers) {
-    EncodeSingle(headers.LineCount, index_buffer_.data());
-    EncodeSingle(headers.ReservedPointRecords, index_buffer_.data() + 4);
-    EncodeSingle(headers.PointRecordsUsed, index_buffer_.data() + 8);
-    index_.Write(1, index_buffer_.data());
     points_.Write(1, headers.PointHeaderBlock.data());
     for (std::size_t i = 0; i < 4; ++i) {
       WritePoint(static_cast<float>(i + 2), headers.ControlPoints[i].first, headers.ControlPoints[i].second);
     }
+    EncodeSingle(headers.LineCount, index_buffer_.data());
+    EncodeSingle(headers.ReservedPointRecords, index_buffer_.data() + 4);
+    EncodeSingle(headers.PointRecordsUsed, index_buffer_.data() + 8);
+    points_.Flush();
+    index_.Flush();
+    index_.Write(1, index_buffer_.data());
+    index_.Flush();
   }
 
   void Close() {
-    index_.Close();
     points_.Close();
+    index_.Close();
   }
 
   const std::string& IndexFileName() const { return index_.Name(); }

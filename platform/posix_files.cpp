@@ -72,21 +72,36 @@ class PosixFile : public ByteFile {
   int descriptor_;
 };
 
+// Opened without blocking, so that a FIFO in place of a file cannot make the
+// open wait for a writer; blocking is restored once the file is known.
 int OpenDescriptor(const std::string& name, int flags) {
   if (name.empty()) Fail(ENOENT, "(empty name)");
   for (;;) {
-    const int descriptor = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    const int descriptor = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (descriptor >= 0) return descriptor;
     if (errno != EINTR) Fail(errno, name);
   }
 }
 
-void RefuseDirectory(int descriptor, const std::string& name) {
+void ClearNonBlocking(int descriptor) {
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// A record file needs random access: a folder, FIFO or socket has no records.
+void RefuseNonRecordFile(int descriptor, const std::string& name) {
   struct stat status;
-  if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (::fstat(descriptor, &status) != 0) {
+    const int error = errno;
     ::close(descriptor);
-    Fail(EISDIR, name);
+    Fail(error, name);
   }
+  if (S_ISDIR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+    ::close(descriptor);
+    if (S_ISDIR(status.st_mode)) Fail(EISDIR, name);
+    throw RunFailure("Bad file mode: " + name);
+  }
+  ClearNonBlocking(descriptor);
 }
 
 }  // namespace
@@ -124,32 +139,34 @@ std::unique_ptr<ByteFile> PosixFileSystem::OpenForReading(const std::string& nam
   // filtered; a missing input base is created empty.
   int descriptor = -1;
   for (;;) {
-    descriptor = name.empty() ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    descriptor = name.empty() ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor >= 0 || errno != EINTR) break;
   }
   if (descriptor < 0) {
     if (name.empty() || errno != ENOENT) Fail(name.empty() ? ENOENT : errno, name.empty() ? "(empty name)" : name);
     descriptor = OpenDescriptor(name, O_RDWR | O_CREAT);
   }
-  RefuseDirectory(descriptor, name);
+  RefuseNonRecordFile(descriptor, name);
   return std::make_unique<PosixFile>(name, descriptor);
 }
 
 std::unique_ptr<ByteFile> PosixFileSystem::OpenForUpdate(const std::string& name) {
   const int descriptor = OpenDescriptor(name, O_RDWR | O_CREAT);
-  RefuseDirectory(descriptor, name);
+  RefuseNonRecordFile(descriptor, name);
   return std::make_unique<PosixFile>(name, descriptor);
 }
 
 std::optional<std::string> PosixFileSystem::ReadTextFile(const std::string& name) {
   if (name.empty()) return std::nullopt;
-  const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking on the open: a FIFO with no writer reads as an empty file.
+  const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return std::nullopt;
   struct stat status;
   if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
     ::close(descriptor);
     return std::nullopt;
   }
+  ClearNonBlocking(descriptor);
   std::string contents;
   char chunk[8192];
   while (contents.size() < kTextFileLimit) {

@@ -30,8 +30,9 @@ class RecordFile {
   void ReadRun(std::int64_t first, std::size_t count, std::uint8_t* data);
   void Write(std::int64_t record, const std::uint8_t* data) { WriteRun(record, 1, data); }
   void WriteRun(std::int64_t first, std::size_t count, const std::uint8_t* data);
-  // Writes what is pending and closes the file; failures of the system stop
-  // the run.
+  // Writes what is pending; failures of the system stop the run.
+  void Flush() { FlushWrites(); }
+  // Writes what is pending and closes the file.
   void Close();
 
  private:
