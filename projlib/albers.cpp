@@ -1,10 +1,11 @@
 #include "projlib/albers.h"
 
 #include <cmath>
+#include <optional>
 
+#include "projlib/conic.h"
 #include "projlib/projection_constants.h"
 #include "projlib/projection_math.h"
-#include "projlib/quadrant.h"
 
 namespace projlib {
 
@@ -12,26 +13,13 @@ bool Albers::Initialise(const ProjectionParameters& parameters, FailureReport& r
   report.ClearErrorCode();
   AlbersState& s = state_;
   s = AlbersState{};
-  const double a = parameters[1];
-  const double b = parameters[2];
-  s.semi_major_axis = a;
-  s.semi_minor_axis = b;
-  if (a == b) {
-    s.eccentricity = 0;
-    s.eccentricity_squared = 0;
-  } else {
-    const double ratio = b / a;
-    s.eccentricity_squared = 1.0 - ratio * ratio;
-    s.eccentricity = std::sqrt(s.eccentricity_squared);
-  }
-  const double e = s.eccentricity;
-  const double phi1 = parameters[3] * kDegreesToRadians;
-  const double phi2 = parameters[4] * kDegreesToRadians;
-  // Parallels symmetric about the equator leave no cone.
-  if (std::fabs(phi1 + phi2) < kEpsilon) {
-    report.Fail(301, " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE ", " SIDES OF EQUATOR");
-    return false;
-  }
+  s.ellipsoid = EllipsoidFromAxes(parameters);
+  const double a = s.ellipsoid.semi_major_axis;
+  const double e = s.ellipsoid.eccentricity;
+  const std::optional<StandardParallels> parallels = ReadStandardParallels(parameters, 301, report);
+  if (!parallels) return false;
+  const double phi1 = parallels->first;
+  const double phi2 = parallels->second;
   s.central_meridian = parameters[5] * kDegreesToRadians;
   s.origin_latitude = 0;
 
@@ -60,11 +48,10 @@ bool Albers::Initialise(const ProjectionParameters& parameters, FailureReport& r
 bool Albers::Forward(double longitude, double latitude, PlanePoint& plane, FailureReport&) const {
   const AlbersState& s = state_;
   const double n = s.cone_constant;
-  const double q = EqualAreaFunction(s.eccentricity, std::sin(latitude));
-  const double rho = s.semi_major_axis * std::sqrt(s.equal_area_constant - n * q) / n;
+  const double q = EqualAreaFunction(s.ellipsoid.eccentricity, std::sin(latitude));
+  const double rho = s.ellipsoid.semi_major_axis * std::sqrt(s.equal_area_constant - n * q) / n;
   const double theta = n * WrapLongitude(longitude - s.central_meridian);
-  plane[1] = rho * std::sin(theta);
-  plane[2] = s.origin_radius - rho * std::cos(theta);
+  plane = ConePlanePoint(rho, theta, s.origin_radius);
   return true;
 }
 
@@ -73,21 +60,15 @@ bool Albers::Inverse(double x, double y, GeographicPoint& geographic,
   // A q this close to its polar value, or beyond it, is taken as the pole.
   constexpr double kPolarBand = 1e-7;
   const AlbersState& s = state_;
-  const double a = s.semi_major_axis;
-  const double e = s.eccentricity;
+  const double a = s.ellipsoid.semi_major_axis;
+  const double e = s.ellipsoid.eccentricity;
   const double n = s.cone_constant;
-  const double sign = Signum(n);
-  const double d = s.origin_radius - y;
-  const double rho = sign * std::sqrt(x * x + d * d);
-  // The cone angle in its own half-plane, so that points more than a quarter
-  // turn round the cone come back at their own longitude.
-  double theta = 0;
-  if (rho != 0) theta = QuadrantArcTangent(sign * x, sign * d);
-  const double r = rho * n / a;
+  const ConePolarPoint polar = ConePolarCoordinates(x, y, n, s.origin_radius);
+  const double r = polar.rho * n / a;
   const double q = (s.equal_area_constant - r * r) / n;
   double phi;
   if (e >= kSphereThreshold) {
-    const double es = s.eccentricity_squared;
+    const double es = s.ellipsoid.eccentricity_squared;
     const double polar_q = 1.0 - (1.0 - es) / (2.0 * e) * std::log((1.0 - e) / (1.0 + e));
     if (std::fabs(polar_q) - std::fabs(q) <= kPolarBand) {
       phi = std::copysign(kHalfPi, q);
@@ -99,7 +80,7 @@ bool Albers::Inverse(double x, double y, GeographicPoint& geographic,
   }
   // A failed iteration still leaves its last estimate: the point is completed.
   geographic[2] = phi;
-  geographic[1] = WrapLongitude(theta / n + s.central_meridian);
+  geographic[1] = WrapLongitude(polar.theta / n + s.central_meridian);
   return true;
 }
 

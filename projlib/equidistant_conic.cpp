@@ -1,7 +1,9 @@
 #include "projlib/equidistant_conic.h"
 
 #include <cmath>
+#include <optional>
 
+#include "projlib/conic.h"
 #include "projlib/projection_constants.h"
 #include "projlib/projection_math.h"
 #include "projlib/quadrant.h"
@@ -12,37 +14,24 @@ bool EquidistantConic::Initialise(const ProjectionParameters& parameters, Failur
   report.ClearErrorCode();
   EquidistantConicState& s = state_;
   s = EquidistantConicState{};
-  const double a = parameters[1];
-  const double b = parameters[2];
-  s.semi_major_axis = a;
-  s.semi_minor_axis = b;
-  if (a == b) {
-    s.eccentricity = 0;
-    s.eccentricity_squared = 0;
-    s.e0 = 1;
-    s.e1 = 0;
-    s.e2 = 0;
-    s.e3 = 0;
-  } else {
-    const double ratio = b / a;
-    s.eccentricity_squared = 1.0 - ratio * ratio;
-    s.eccentricity = std::sqrt(s.eccentricity_squared);
-    s.e0 = MeridianCoefficient0(s.eccentricity_squared);
-    s.e1 = MeridianCoefficient1(s.eccentricity_squared);
-    s.e2 = MeridianCoefficient2(s.eccentricity_squared);
-    s.e3 = MeridianCoefficient3(s.eccentricity_squared);
+  s.ellipsoid = EllipsoidFromAxes(parameters);
+  const double a = s.ellipsoid.semi_major_axis;
+  // The sphere keeps the series of the cleared state: e0 = 1, the others 0.
+  if (a != s.ellipsoid.semi_minor_axis) {
+    const double es = s.ellipsoid.eccentricity_squared;
+    s.e0 = MeridianCoefficient0(es);
+    s.e1 = MeridianCoefficient1(es);
+    s.e2 = MeridianCoefficient2(es);
+    s.e3 = MeridianCoefficient3(es);
   }
-  const double phi1 = parameters[3] * kDegreesToRadians;
-  const double phi2 = parameters[4] * kDegreesToRadians;
-  // Parallels symmetric about the equator leave no cone.
-  if (std::fabs(phi1 + phi2) < kEpsilon) {
-    report.Fail(401, " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE ", " SIDES OF EQUATOR");
-    return false;
-  }
+  const std::optional<StandardParallels> parallels = ReadStandardParallels(parameters, 401, report);
+  if (!parallels) return false;
+  const double phi1 = parallels->first;
+  const double phi2 = parallels->second;
   s.central_meridian = parameters[5] * kDegreesToRadians;
   s.origin_latitude = 0;
 
-  const double e = s.eccentricity;
+  const double e = s.ellipsoid.eccentricity;
   const double m1 = ParallelRadiusFactor(e, std::sin(phi1), std::cos(phi1));
   const double ml1 = MeridianDistanceSeries(s.e0, s.e1, s.e2, phi1);
   const double m2 = ParallelRadiusFactor(e, std::sin(phi2), std::cos(phi2));
@@ -62,10 +51,9 @@ bool EquidistantConic::Forward(double longitude, double latitude, PlanePoint& pl
                                FailureReport&) const {
   const EquidistantConicState& s = state_;
   const double ml = MeridianDistanceSeries(s.e0, s.e1, s.e2, latitude);
-  const double rho = (s.apex_series_distance - ml) * s.semi_major_axis;
+  const double rho = (s.apex_series_distance - ml) * s.ellipsoid.semi_major_axis;
   const double theta = s.cone_constant * WrapLongitude(longitude - s.central_meridian);
-  plane[1] = rho * std::sin(theta);
-  plane[2] = s.origin_radius - rho * std::cos(theta);
+  plane = ConePlanePoint(rho, theta, s.origin_radius);
   return true;
 }
 
@@ -75,10 +63,12 @@ bool EquidistantConic::Inverse(double x, double y, GeographicPoint& geographic,
   const double n = s.cone_constant;
   const double sign = Signum(n);
   const double d = s.origin_radius - y;
+  // The distance from the apex is |sqrt(x^2 + d^2)| here; the absolute value
+  // clears the sign of a NaN, which ConePolarCoordinates would keep.
   const double rho = sign * std::fabs(std::sqrt(x * x + d * d));
   double theta = 0;
   if (rho != 0) theta = QuadrantArcTangent(sign * x, sign * d);
-  const double mu = s.apex_series_distance - rho / s.semi_major_axis;
+  const double mu = s.apex_series_distance - rho / s.ellipsoid.semi_major_axis;
   // Not tested: a latitude that failed to converge is reported and used.
   const double phi = LatitudeFromMeridianDistance(mu, s.e0, s.e1, s.e2, s.e3, report);
   geographic[1] = WrapLongitude(theta / n + s.central_meridian);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "projlib/ellipsoid.h"
 #include "projlib/projection_unit.h"
 
 namespace projlib {
@@ -10,10 +11,7 @@ namespace projlib {
 // Parameter slots: 1 a, 2 b, 3 and 4 the standard parallels (degrees),
 // 5 central meridian (degrees).
 struct EquidistantConicState {
-  double semi_major_axis = 0;             // a
-  double semi_minor_axis = 0;             // b
-  double eccentricity_squared = 0;        // es
-  double eccentricity = 0;                // e
+  Ellipsoid ellipsoid;
   double e0 = 1, e1 = 0, e2 = 0, e3 = 0;  // meridian coefficients
   double central_meridian = 0;            // lambda0, radians
   double origin_latitude = 0;             // phi0, the equator

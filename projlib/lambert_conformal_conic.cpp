@@ -1,10 +1,11 @@
 #include "projlib/lambert_conformal_conic.h"
 
 #include <cmath>
+#include <optional>
 
+#include "projlib/conic.h"
 #include "projlib/projection_constants.h"
 #include "projlib/projection_math.h"
-#include "projlib/quadrant.h"
 
 namespace projlib {
 
@@ -13,26 +14,13 @@ bool LambertConformalConic::Initialise(const ProjectionParameters& parameters,
   report.ClearErrorCode();
   LambertConformalConicState& s = state_;
   s = LambertConformalConicState{};
-  const double a = parameters[1];
-  const double b = parameters[2];
-  s.semi_major_axis = a;
-  s.semi_minor_axis = b;
-  if (a == b) {
-    s.eccentricity = 0;
-    s.eccentricity_squared = 0;
-  } else {
-    const double ratio = b / a;
-    s.eccentricity_squared = 1.0 - ratio * ratio;
-    s.eccentricity = std::sqrt(s.eccentricity_squared);
-  }
-  const double e = s.eccentricity;
-  const double phi1 = parameters[3] * kDegreesToRadians;
-  const double phi2 = parameters[4] * kDegreesToRadians;
-  // Parallels symmetric about the equator leave no cone.
-  if (std::fabs(phi1 + phi2) < kEpsilon) {
-    report.Fail(401, " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE ", " SIDES OF EQUATOR");
-    return false;
-  }
+  s.ellipsoid = EllipsoidFromAxes(parameters);
+  const double a = s.ellipsoid.semi_major_axis;
+  const double e = s.ellipsoid.eccentricity;
+  const std::optional<StandardParallels> parallels = ReadStandardParallels(parameters, 401, report);
+  if (!parallels) return false;
+  const double phi1 = parallels->first;
+  const double phi2 = parallels->second;
   s.central_meridian = parameters[5] * kDegreesToRadians;
   s.origin_latitude = 0;
 
@@ -65,8 +53,8 @@ bool LambertConformalConic::Forward(double longitude, double latitude, PlanePoin
   const double phi = latitude;
   double rho;
   if (std::fabs(std::fabs(phi) - kHalfPi) > kEpsilon) {
-    const double t = ConformalFunction(s.eccentricity, phi, std::sin(phi));
-    rho = std::pow(t, n) * s.semi_major_axis * s.radius_factor;
+    const double t = ConformalFunction(s.ellipsoid.eccentricity, phi, std::sin(phi));
+    rho = std::pow(t, n) * s.ellipsoid.semi_major_axis * s.radius_factor;
   } else if (phi * n <= 0) {
     // The pole away from the apex lies at infinite distance.
     report.Fail(402, "POINT CANNOT BE PROJECTED");
@@ -75,8 +63,7 @@ bool LambertConformalConic::Forward(double longitude, double latitude, PlanePoin
     rho = 0;  // the apex
   }
   const double theta = n * WrapLongitude(longitude - s.central_meridian);
-  plane[1] = rho * std::sin(theta);
-  plane[2] = s.origin_radius - rho * std::cos(theta);
+  plane = ConePlanePoint(rho, theta, s.origin_radius);
   return true;
 }
 
@@ -84,19 +71,15 @@ bool LambertConformalConic::Inverse(double x, double y, GeographicPoint& geograp
                                     FailureReport& report) const {
   const LambertConformalConicState& s = state_;
   const double n = s.cone_constant;
-  const double sign = Signum(n);
-  const double d = s.origin_radius - y;
-  const double rho = sign * std::sqrt(x * x + d * d);
-  double theta = 0;
-  if (rho != 0) theta = QuadrantArcTangent(sign * x, sign * d);
-  if (rho != 0 || n > 0) {
-    const double t = std::pow(rho / (s.semi_major_axis * s.radius_factor), 1.0 / n);
-    geographic[2] = LatitudeFromConformal(s.eccentricity, t, report);
+  const ConePolarPoint polar = ConePolarCoordinates(x, y, n, s.origin_radius);
+  if (polar.rho != 0 || n > 0) {
+    const double t = std::pow(polar.rho / (s.ellipsoid.semi_major_axis * s.radius_factor), 1.0 / n);
+    geographic[2] = LatitudeFromConformal(s.ellipsoid.eccentricity, t, report);
     if (report.ErrorCode() != 0) return false;
   } else {
     geographic[2] = -kHalfPi;  // the apex of a southern cone
   }
-  geographic[1] = WrapLongitude(theta / n + s.central_meridian);
+  geographic[1] = WrapLongitude(polar.theta / n + s.central_meridian);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "projlib/ellipsoid.h"
 #include "projlib/projection_unit.h"
 
 namespace projlib {
@@ -10,10 +11,7 @@ namespace projlib {
 // Parameter slots: 1 a, 2 b, 3 central meridian (degrees), 4 latitude of true
 // scale (degrees; the parameter file leaves it 0 for this code).
 struct MercatorState {
-  double semi_major_axis = 0;       // a
-  double semi_minor_axis = 0;       // b
-  double eccentricity_squared = 0;  // es
-  double eccentricity = 0;          // e
+  Ellipsoid ellipsoid;
   double central_meridian = 0;      // lambda0, radians
   double true_scale_radius = 0;     // m1: radius of the parallel of true scale over a
 };

@@ -21,20 +21,10 @@ bool ObliqueMercator::Initialise(const ProjectionParameters& parameters, Failure
   report.ClearErrorCode();
   ObliqueMercatorState& st = state_;
   st = ObliqueMercatorState{};
-  const double a = parameters[1];
-  const double b = parameters[2];
-  st.semi_major_axis = a;
-  st.semi_minor_axis = b;
-  if (a == b) {
-    st.eccentricity = 0;
-    st.eccentricity_squared = 0;
-  } else {
-    const double ratio = b / a;
-    st.eccentricity_squared = 1.0 - ratio * ratio;
-    st.eccentricity = std::sqrt(st.eccentricity_squared);
-  }
-  const double e = st.eccentricity;
-  const double es = st.eccentricity_squared;
+  st.ellipsoid = EllipsoidFromAxes(parameters);
+  const double a = st.ellipsoid.semi_major_axis;
+  const double e = st.ellipsoid.eccentricity;
+  const double es = st.ellipsoid.eccentricity_squared;
   st.scale_factor = parameters[3];
   const double phic = parameters[4] * kDegreesToRadians;
   st.origin_latitude = phic;
@@ -115,7 +105,7 @@ bool ObliqueMercator::Forward(double longitude, double latitude, PlanePoint& pla
   double uu;
   double u;
   if (std::fabs(std::fabs(phi) - kHalfPi) > kEpsilon) {
-    const double t = ConformalFunction(st.eccentricity, phi, s);
+    const double t = ConformalFunction(st.ellipsoid.eccentricity, phi, s);
     const double q = st.oblique_constant_e / std::pow(t, bb);
     const double ss = 0.5 * (q - 1.0 / q);
     const double tt = 0.5 * (1.0 / q + q);
@@ -163,7 +153,7 @@ bool ObliqueMercator::Inverse(double x, double y, GeographicPoint& geographic,
     return true;
   }
   const double t = std::pow(st.oblique_constant_e / std::sqrt((1.0 + uu) / (1.0 - uu)), 1.0 / bb);
-  geographic[2] = LatitudeFromConformal(st.eccentricity, t, report);
+  geographic[2] = LatitudeFromConformal(st.ellipsoid.eccentricity, t, report);
   if (report.ErrorCode() != 0) return false;
   const double k = std::cos(bb * u / aa);
   const double theta = QuadrantArcTangent(ss * st.cos_gamma0 - vv * st.sin_gamma0, k);

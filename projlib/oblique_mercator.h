@@ -1,5 +1,6 @@
 #pragma once
 
+#include "projlib/ellipsoid.h"
 #include "projlib/projection_unit.h"
 
 namespace projlib {
@@ -13,10 +14,7 @@ namespace projlib {
 // latitude, 6 and 7 latitude and longitude of the first point, 8 and 9 of
 // the second (degrees); slot 5 is not read.
 struct ObliqueMercatorState {
-  double semi_major_axis = 0;             // a
-  double semi_minor_axis = 0;             // b
-  double eccentricity_squared = 0;        // es
-  double eccentricity = 0;                // e
+  Ellipsoid ellipsoid;
   double scale_factor = 0;                // k0
   double origin_latitude = 0;             // phic, radians
   double oblique_constant_b = 0;          // B

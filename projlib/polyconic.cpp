@@ -44,23 +44,14 @@ bool Polyconic::Initialise(const ProjectionParameters& parameters, FailureReport
   report.ClearErrorCode();
   PolyconicState& s = state_;
   s = PolyconicState{};
-  const double a = parameters[1];
-  const double b = parameters[2];
-  s.semi_major_axis = a;
-  s.semi_minor_axis = b;
-  if (a == b) {
-    s.eccentricity = 0;
-    s.eccentricity_squared = 0;
-    s.e0 = 1;
-    s.e1 = 0;
-    s.e2 = 0;
-  } else {
-    const double ratio = b / a;
-    s.eccentricity_squared = 1.0 - ratio * ratio;
-    s.eccentricity = std::sqrt(s.eccentricity_squared);
-    s.e0 = MeridianCoefficient0(s.eccentricity_squared);
-    s.e1 = MeridianCoefficient1(s.eccentricity_squared);
-    s.e2 = MeridianCoefficient2(s.eccentricity_squared);
+  s.ellipsoid = EllipsoidFromAxes(parameters);
+  const double a = s.ellipsoid.semi_major_axis;
+  // The sphere keeps the series of the cleared state: e0 = 1, the others 0.
+  if (a != s.ellipsoid.semi_minor_axis) {
+    const double es = s.ellipsoid.eccentricity_squared;
+    s.e0 = MeridianCoefficient0(es);
+    s.e1 = MeridianCoefficient1(es);
+    s.e2 = MeridianCoefficient2(es);
   }
   s.central_meridian = parameters[3] * kDegreesToRadians;
   s.origin_latitude = 0;
@@ -71,7 +62,7 @@ bool Polyconic::Initialise(const ProjectionParameters& parameters, FailureReport
 bool Polyconic::Forward(double longitude, double latitude, PlanePoint& plane,
                         FailureReport&) const {
   const PolyconicState& s = state_;
-  const double a = s.semi_major_axis;
+  const double a = s.ellipsoid.semi_major_axis;
   const double dl = WrapLongitude(longitude - s.central_meridian);
   const double phi = latitude;
   double x;
@@ -82,7 +73,7 @@ bool Polyconic::Forward(double longitude, double latitude, PlanePoint& plane,
   } else {
     const double sin_phi = std::sin(phi);
     const double ml = MeridianDistanceSeries(s.e0, s.e1, s.e2, phi);
-    const double m = ParallelRadiusFactor(s.eccentricity, sin_phi, std::cos(phi));
+    const double m = ParallelRadiusFactor(s.ellipsoid.eccentricity, sin_phi, std::cos(phi));
     const double angle = dl * sin_phi;  // E, the angle of the point on its parallel's arc
     x = a * m * std::sin(angle) / sin_phi;
     y = a * (ml + m * (1.0 - std::cos(angle)) / sin_phi) - s.origin_meridian_distance;
@@ -95,7 +86,7 @@ bool Polyconic::Forward(double longitude, double latitude, PlanePoint& plane,
 bool Polyconic::Inverse(double x, double y, GeographicPoint& geographic,
                         FailureReport& report) const {
   const PolyconicState& s = state_;
-  const double a = s.semi_major_axis;
+  const double a = s.ellipsoid.semi_major_axis;
   const double big_a = (y + s.origin_meridian_distance) / a;
   if (std::fabs(big_a) <= kEquatorBand) {
     // On the equator the longitude is the plain arc length, unwrapped.
@@ -105,8 +96,8 @@ bool Polyconic::Inverse(double x, double y, GeographicPoint& geographic,
   }
   const double xa = x / a;
   const double big_b = big_a * big_a + xa * xa;
-  const PolyconicLatitude found = LatitudeFromPolyconic(s.eccentricity_squared, s.e0, s.e1, s.e2,
-                                                        s.e3, big_a, big_b, report);
+  const PolyconicLatitude found = LatitudeFromPolyconic(s.ellipsoid.eccentricity_squared, s.e0,
+                                                        s.e1, s.e2, s.e3, big_a, big_b, report);
   if (report.ErrorCode() != 0) return false;
   geographic[2] = found.latitude;
   geographic[1] = WrapLongitude(ClampedArcSine(x * found.c / a) / std::sin(found.latitude) +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "projlib/ellipsoid.h"
 #include "projlib/failure_report.h"
 #include "projlib/projection_unit.h"
 
@@ -10,10 +11,7 @@ namespace projlib {
 // equator at the central meridian, no false easting or northing.
 // Parameter slots: 1 a, 2 b, 3 central meridian (degrees).
 struct PolyconicState {
-  double semi_major_axis = 0;             // a
-  double semi_minor_axis = 0;             // b
-  double eccentricity_squared = 0;        // es
-  double eccentricity = 0;                // e
+  Ellipsoid ellipsoid;
   double e0 = 1, e1 = 0, e2 = 0, e3 = 0;  // meridian coefficients; e3 stays 0 here
   double central_meridian = 0;            // lambda0, radians
   double origin_latitude = 0;             // phi0, the equator

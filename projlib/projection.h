@@ -12,7 +12,6 @@
 //      projection_math.h report their own).
 //   2. Add one row {code, &Make<Name>} for each of its codes to kProjections
 //      in projection_table.cpp, and include its header there.
-//   3. Add <name>.cpp to the projlib library in projlib/CMakeLists.txt.
 // Nothing else changes: the driver does the dispatch, the degree and radian
 // conversions, the error code and the rules after a failure.
 

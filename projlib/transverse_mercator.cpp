@@ -12,32 +12,23 @@ bool TransverseMercator::Initialise(const ProjectionParameters& parameters,
   report.ClearErrorCode();
   TransverseMercatorState& s = state_;
   s = TransverseMercatorState{};
-  const double a = parameters[1];
-  const double b = parameters[2];
-  s.semi_major_axis = a;
-  s.semi_minor_axis = b;
-  if (a != b) {
-    const double ratio = b / a;
-    s.eccentricity_squared = 1.0 - ratio * ratio;
-    s.eccentricity = std::sqrt(s.eccentricity_squared);
-    s.e0 = MeridianCoefficient0(s.eccentricity_squared);
-    s.e1 = MeridianCoefficient1(s.eccentricity_squared);
-    s.e2 = MeridianCoefficient2(s.eccentricity_squared);
-  } else {
-    s.eccentricity = 0;
-    s.eccentricity_squared = 0;
-    s.e0 = 1;
-    s.e1 = 0;
-    s.e2 = 0;
+  s.ellipsoid = EllipsoidFromAxes(parameters);
+  const double a = s.ellipsoid.semi_major_axis;
+  const double es = s.ellipsoid.eccentricity_squared;
+  // The sphere keeps the series of the cleared state: e0 = 1, the others 0.
+  if (a != s.ellipsoid.semi_minor_axis) {
+    s.e0 = MeridianCoefficient0(es);
+    s.e1 = MeridianCoefficient1(es);
+    s.e2 = MeridianCoefficient2(es);
   }
   s.central_meridian = parameters[3] * kDegreesToRadians;
   s.scale_factor = parameters[4];
   s.origin_latitude = 0;
   s.origin_meridian_distance = a * MeridianDistanceSeries(s.e0, s.e1, s.e2, s.origin_latitude);
   s.sphere_flag = true;
-  if (s.eccentricity >= kSphereThreshold) {
+  if (s.ellipsoid.eccentricity >= kSphereThreshold) {
     s.sphere_flag = false;
-    s.second_eccentricity_squared = s.eccentricity_squared / (1.0 - s.eccentricity_squared);
+    s.second_eccentricity_squared = es / (1.0 - es);
   }
   return true;
 }
@@ -45,7 +36,7 @@ bool TransverseMercator::Initialise(const ProjectionParameters& parameters,
 bool TransverseMercator::Forward(double longitude, double latitude, PlanePoint& plane,
                                  FailureReport& report) const {
   const TransverseMercatorState& s = state_;
-  const double a = s.semi_major_axis;
+  const double a = s.ellipsoid.semi_major_axis;
   const double k0 = s.scale_factor;
   const double dl = WrapLongitude(longitude - s.central_meridian);
   const double phi = latitude;
@@ -62,7 +53,7 @@ bool TransverseMercator::Forward(double longitude, double latitude, PlanePoint& 
     if (phi < 0) con = -con;
     y = a * k0 * (con - s.origin_latitude);
   } else {
-    const double es = s.eccentricity_squared;
+    const double es = s.ellipsoid.eccentricity_squared;
     const double ep2 = s.second_eccentricity_squared;
     const double sin_phi = std::sin(phi);
     const double cos_phi = std::cos(phi);
@@ -88,7 +79,7 @@ bool TransverseMercator::Forward(double longitude, double latitude, PlanePoint& 
 bool TransverseMercator::Inverse(double x, double y, GeographicPoint& geographic,
                                  FailureReport& report) const {
   const TransverseMercatorState& s = state_;
-  const double a = s.semi_major_axis;
+  const double a = s.ellipsoid.semi_major_axis;
   const double k0 = s.scale_factor;
   const double lambda0 = s.central_meridian;
   double lon;
@@ -115,7 +106,7 @@ bool TransverseMercator::Inverse(double x, double y, GeographicPoint& geographic
       lon = lambda0;
     }
   } else {
-    const double es = s.eccentricity_squared;
+    const double es = s.ellipsoid.eccentricity_squared;
     const double ep2 = s.second_eccentricity_squared;
     const double con = (y / k0 + s.origin_meridian_distance) / a;
     const double phi1 = LatitudeFromMeridianDistance(con, s.e0, s.e1, s.e2, s.e3, report);

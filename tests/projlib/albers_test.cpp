@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "support/projection_run.h"
 
@@ -96,9 +97,8 @@ const ForwardCase kForwardCases[] = {
 TEST(Albers, ForwardMatchesPublishedAndClosedValues) {
   for (const ForwardCase& row : kForwardCases) {
     ProjectionSession run = Session(row.ellipsoid, row.cone);
-    const PlanePoint plane = run.Forward(row.longitude, row.latitude);
-    EXPECT_NEAR(plane[1], row.x, row.tolerance) << row.id;
-    EXPECT_NEAR(plane[2], row.y, row.tolerance) << row.id;
+    testing_support::ExpectForward(run, row.id, row.longitude, row.latitude, row.x, row.y,
+                                   row.tolerance);
     EXPECT_EQ(run.Console().Output(), "") << row.id;
   }
 }
@@ -126,9 +126,8 @@ const InverseCase kInverseCases[] = {
 TEST(Albers, InverseMatchesPublishedAndClosedValues) {
   for (const InverseCase& row : kInverseCases) {
     ProjectionSession run = Session(row.ellipsoid, row.cone);
-    const GeographicPoint geographic = run.Inverse(row.x, row.y);
-    EXPECT_NEAR(geographic[1], row.longitude, row.tolerance) << row.id;
-    EXPECT_NEAR(geographic[2], row.latitude, row.tolerance) << row.id;
+    testing_support::ExpectInverse(run, row.id, row.x, row.y, row.longitude, row.latitude,
+                                   row.tolerance);
     EXPECT_EQ(run.Console().Output(), "") << row.id;
   }
 }
@@ -163,10 +162,7 @@ const RoundTripCase kRoundTrips[] = {
 TEST(Albers, ForwardThenInverseReturnsThePoint) {
   for (const RoundTripCase& row : kRoundTrips) {
     ProjectionSession run = Session(row.ellipsoid, row.cone);
-    const PlanePoint plane = run.Forward(row.longitude, row.latitude);
-    const GeographicPoint back = run.Inverse(plane[1], plane[2]);
-    EXPECT_NEAR(back[1], row.longitude, kRoundTripTolerance) << row.id;
-    EXPECT_NEAR(back[2], row.latitude, kRoundTripTolerance) << row.id;
+    testing_support::ExpectRoundTrip(run, row.id, row.longitude, row.latitude, kRoundTripTolerance);
   }
 }
 
@@ -217,20 +213,15 @@ TEST(Albers, ParallelsEqualAndOppositeAreRefused) {
   for (const auto& parallels : refused) {
     const Cone cone{parallels[0], parallels[1], -96};
     ProjectionSession run = Session(kClarke, cone);
-    PlanePoint plane(1, 2);
-    EXPECT_FALSE(run.Forward(-75, 35, plane)) << parallels[0];
-    EXPECT_EQ(run.Console().Output(),
-              " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE \n SIDES OF EQUATOR\n")
-        << parallels[0];
-    EXPECT_EQ(run.Error(), 301) << parallels[0];
-    EXPECT_EQ(plane[1], 1) << parallels[0];
-    EXPECT_EQ(plane[2], 2) << parallels[0];
+    testing_support::ExpectRefusedForward(
+        run, -75, 35, " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE \n SIDES OF EQUATOR\n", 301,
+        std::to_string(parallels[0]));
   }
   // Only the axes and the eccentricity are set by then.
   const DirectUnit direct(Parameters(kClarke, Cone{30, -30, -96}));
   EXPECT_FALSE(direct.initialised);
-  EXPECT_EQ(direct.unit.State().semi_major_axis, kClarkeA);
-  EXPECT_GT(direct.unit.State().eccentricity, 0.08);
+  EXPECT_EQ(direct.unit.State().ellipsoid.semi_major_axis, kClarkeA);
+  EXPECT_GT(direct.unit.State().ellipsoid.eccentricity, 0.08);
   EXPECT_EQ(direct.unit.State().central_meridian, 0);
   EXPECT_EQ(direct.unit.State().cone_constant, 0);
   EXPECT_EQ(direct.unit.State().origin_radius, 0);
@@ -247,10 +238,8 @@ TEST(Albers, IterationFailureStillCompletesThePoint) {
   // On an ellipsoid this flat the equal-area latitude iteration diverges near the pole.
   ProjectionSession run = Session({kClarkeA, kClarkeA * 0.05}, kNorth);
   const PlanePoint plane = run.Forward(-90, 80);
-  GeographicPoint geographic(11, 22);
-  EXPECT_FALSE(run.Inverse(plane[1], plane[2], geographic));
-  EXPECT_EQ(run.Console().Output(), "LATITUDE FAILED TO CONVERGE\n");
-  EXPECT_EQ(run.Error(), 21);
+  const GeographicPoint geographic =
+      testing_support::ExpectLatitudeFailure(run, plane[1], plane[2], 21, GeographicPoint(11, 22));
   EXPECT_NEAR(geographic[1], -90, 1e-9);
   EXPECT_NE(geographic[2], 22);
 }

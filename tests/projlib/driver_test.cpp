@@ -70,12 +70,18 @@ ProjectionModule::UnitFactory ScriptedTable(Script& script) {
   };
 }
 
-TEST(ProjectPoint, InitialisesOnceAfterSettingThePreviousCode) {
+// One module on the scripted table at the start of its run; the tests of
+// the real table make their own modules.
+class ProjectPoint : public ::testing::Test {
+ protected:
   Script script;
   platform::MemoryConsole console;
-  ProjectionModule module(console, ScriptedTable(script));
+  ProjectionModule module{console, ScriptedTable(script)};
   ProjectionParameters parameters;
   int previous = 0;
+};
+
+TEST_F(ProjectPoint, InitialisesOnceAfterSettingThePreviousCode) {
   script.previous_code_seen = &previous;
   GeographicPoint geographic(90, -45);
   PlanePoint plane;
@@ -94,12 +100,7 @@ TEST(ProjectPoint, InitialisesOnceAfterSettingThePreviousCode) {
   EXPECT_EQ(console.Output(), "");
 }
 
-TEST(ProjectPoint, EveryDirectionButInverseRunsForward) {
-  Script script;
-  platform::MemoryConsole console;
-  ProjectionModule module(console, ScriptedTable(script));
-  ProjectionParameters parameters;
-  int previous = 0;
+TEST_F(ProjectPoint, EveryDirectionButInverseRunsForward) {
   for (int direction : {0, 1, 3, -2, 32767}) {
     GeographicPoint geographic(10, 20);
     PlanePoint plane;
@@ -111,12 +112,7 @@ TEST(ProjectPoint, EveryDirectionButInverseRunsForward) {
   EXPECT_EQ(script.inverses, 0);
 }
 
-TEST(ProjectPoint, InverseReturnsDegrees) {
-  Script script;
-  platform::MemoryConsole console;
-  ProjectionModule module(console, ScriptedTable(script));
-  ProjectionParameters parameters;
-  int previous = 0;
+TEST_F(ProjectPoint, InverseReturnsDegrees) {
   GeographicPoint geographic;
   PlanePoint plane(kHalfPi, -0.25 * kPi);
   EXPECT_TRUE(module.ProjectPoint(geographic, plane, previous, 5, kInverse, parameters));
@@ -125,7 +121,7 @@ TEST(ProjectPoint, InverseReturnsDegrees) {
   EXPECT_NEAR(geographic[1], 90, 1e-13);
 }
 
-TEST(ProjectPoint, IllegalCodeReportsAtEveryCallAndWritesNothing) {
+TEST_F(ProjectPoint, IllegalCodeReportsAtEveryCallAndWritesNothing) {
   struct Case {
     int code;
     int direction;
@@ -134,21 +130,22 @@ TEST(ProjectPoint, IllegalCodeReportsAtEveryCallAndWritesNothing) {
   const Case kCases[] = {{0, kForward}, {0, kInverse}, {-1, kForward}, {9, kInverse},
                          {32767, kForward}, {-32768, kInverse}};
   for (const Case& row : kCases) {
-    platform::MemoryConsole console;
-    ProjectionModule module(console);
-    ProjectionParameters parameters;
-    parameters[1] = parameters[2] = parameters[4] = 1;
-    int previous = 0;
+    platform::MemoryConsole table_console;
+    ProjectionModule table_module(table_console);
+    ProjectionParameters table_parameters;
+    table_parameters[1] = table_parameters[2] = table_parameters[4] = 1;
+    int table_previous = 0;
     GeographicPoint geographic(1, 2);
     PlanePoint plane(3, 4);
     for (int call = 0; call < 3; ++call) {
-      EXPECT_FALSE(
-          module.ProjectPoint(geographic, plane, previous, row.code, row.direction, parameters))
+      EXPECT_FALSE(table_module.ProjectPoint(geographic, plane, table_previous, row.code,
+                                             row.direction, table_parameters))
           << row.code;
     }
-    EXPECT_EQ(console.Output(), "ILLEGAL PROJECTION\nILLEGAL PROJECTION\nILLEGAL PROJECTION\n")
+    EXPECT_EQ(table_console.Output(),
+              "ILLEGAL PROJECTION\nILLEGAL PROJECTION\nILLEGAL PROJECTION\n")
         << row.code;
-    EXPECT_EQ(previous, row.code);
+    EXPECT_EQ(table_previous, row.code);
     EXPECT_EQ(geographic[1], 1) << row.code;
     EXPECT_EQ(geographic[2], 2) << row.code;
     EXPECT_EQ(plane[1], 3) << row.code;
@@ -156,13 +153,8 @@ TEST(ProjectPoint, IllegalCodeReportsAtEveryCallAndWritesNothing) {
   }
 }
 
-TEST(ProjectPoint, AfterAFailedInitialisationEveryTransformFailsQuietly) {
-  Script script;
+TEST_F(ProjectPoint, AfterAFailedInitialisationEveryTransformFailsQuietly) {
   script.refuse_initialisation = true;
-  platform::MemoryConsole console;
-  ProjectionModule module(console, ScriptedTable(script));
-  ProjectionParameters parameters;
-  int previous = 0;
   GeographicPoint geographic(1, 2);
   PlanePoint plane(3, 4);
   EXPECT_FALSE(module.ProjectPoint(geographic, plane, previous, 5, kForward, parameters));
@@ -183,13 +175,8 @@ TEST(ProjectPoint, AfterAFailedInitialisationEveryTransformFailsQuietly) {
   EXPECT_EQ(plane[2], 4);
 }
 
-TEST(ProjectPoint, AStepThatCompletesAfterAFailureIsNoSuccess) {
-  Script script;
+TEST_F(ProjectPoint, AStepThatCompletesAfterAFailureIsNoSuccess) {
   script.inverse_fails_but_completes = true;
-  platform::MemoryConsole console;
-  ProjectionModule module(console, ScriptedTable(script));
-  ProjectionParameters parameters;
-  int previous = 0;
   GeographicPoint geographic;
   PlanePoint plane(kPi, 0);
   EXPECT_FALSE(module.ProjectPoint(geographic, plane, previous, 5, kInverse, parameters));
@@ -198,12 +185,8 @@ TEST(ProjectPoint, AStepThatCompletesAfterAFailureIsNoSuccess) {
   EXPECT_EQ(console.Output(), "LATITUDE FAILED TO CONVERGE\n");
 }
 
-TEST(ProjectPoint, ACodeThisModuleNeverInitialisedIsNotTransformed) {
-  Script script;
-  platform::MemoryConsole console;
-  ProjectionModule module(console, ScriptedTable(script));
-  ProjectionParameters parameters;
-  int previous = 5;  // as if initialised before, by someone else
+TEST_F(ProjectPoint, ACodeThisModuleNeverInitialisedIsNotTransformed) {
+  previous = 5;  // as if initialised before, by someone else
   GeographicPoint geographic(1, 2);
   PlanePoint plane(3, 4);
   EXPECT_FALSE(module.ProjectPoint(geographic, plane, previous, 5, kForward, parameters));
@@ -211,8 +194,7 @@ TEST(ProjectPoint, ACodeThisModuleNeverInitialisedIsNotTransformed) {
   EXPECT_EQ(plane[1], 3);
 }
 
-TEST(ProjectPoint, ModulesKeepTheirOwnState) {
-  platform::MemoryConsole console;
+TEST_F(ProjectPoint, ModulesKeepTheirOwnState) {
   ProjectionModule sphere(console);
   ProjectionModule ellipsoid(console);
   ProjectionParameters on_sphere;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "projlib/projection.h"
 #include "projlib/projection_math.h"
@@ -126,15 +127,8 @@ const Case kCases[] = {
 TEST(EquidistantConic, ForwardAndInverseMatchPublishedAndClosedValues) {
   for (const Case& row : kCases) {
     ProjectionSession run = Session(row.cone);
-    const PlanePoint plane = run.Forward(row.longitude, row.latitude);
-    EXPECT_NEAR(plane[1], row.x, row.tolerance) << row.id;
-    EXPECT_NEAR(plane[2], row.y, row.tolerance) << row.id;
-    const GeographicPoint back = run.Inverse(row.x, row.y);
-    EXPECT_NEAR(back[1], row.longitude, row.back_tolerance) << row.id;
-    EXPECT_NEAR(back[2], row.latitude, row.back_tolerance) << row.id;
-    const GeographicPoint round_trip = run.Inverse(plane[1], plane[2]);
-    EXPECT_NEAR(round_trip[1], row.longitude, row.back_tolerance) << row.id;
-    EXPECT_NEAR(round_trip[2], row.latitude, row.back_tolerance) << row.id;
+    testing_support::ExpectBothWays(run, row.id, row.longitude, row.latitude, row.x, row.y,
+                                    row.tolerance, row.back_tolerance);
     EXPECT_EQ(run.Console().Output(), "") << row.id;
   }
 }
@@ -162,12 +156,9 @@ TEST(EquidistantConic, OnTheEllipsoidTheRoundTripShiftsTheLatitudeByTheMissingSi
 TEST(EquidistantConic, ParallelsSymmetricAboutTheEquatorAreRefused) {
   for (const Cone& cone : {Cone{kClarkeA, kClarkeB, 30, -30, -96}, Cone{kSphereR, kSphereR, 0, 0, 0}}) {
     ProjectionSession run = Session(cone);
-    PlanePoint plane(3, 4);
-    EXPECT_FALSE(run.Forward(-90, 40, plane));
-    EXPECT_EQ(run.Console().Output(), " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE \n SIDES OF EQUATOR\n");
-    EXPECT_EQ(run.Error(), 401);
-    EXPECT_EQ(plane[1], 3);
-    EXPECT_EQ(plane[2], 4);
+    testing_support::ExpectRefusedForward(
+        run, -90, 40, " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE \n SIDES OF EQUATOR\n", 401,
+        std::to_string(cone.parallel1));
   }
 }
 
@@ -176,10 +167,8 @@ TEST(EquidistantConic, AFailedLatitudeIterationStillCompletesThePointInDegrees) 
   // within its corrections.
   ProjectionSession run = Session({1000, 500, 20, 40, 0});
   const PlanePoint plane = run.Forward(3, 30);
-  GeographicPoint geographic(111, 222);
-  EXPECT_FALSE(run.Inverse(plane[1], plane[2], geographic));
-  EXPECT_EQ(run.Console().Output(), "LATITUDE FAILED TO CONVERGE\n");
-  EXPECT_EQ(run.Error(), 23);
+  const GeographicPoint geographic = testing_support::ExpectLatitudeFailure(
+      run, plane[1], plane[2], 23, GeographicPoint(111, 222));
   EXPECT_NEAR(geographic[1], 3, 1e-12);
   EXPECT_NEAR(geographic[2], 30, 0.1);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "projlib/projection.h"
 #include "support/projection_run.h"
@@ -106,15 +107,8 @@ const Case kCases[] = {
 TEST(LambertConformalConic, ForwardAndInverseMatchPublishedAndClosedValues) {
   for (const Case& row : kCases) {
     ProjectionSession run = Session(row.cone);
-    const PlanePoint plane = run.Forward(row.longitude, row.latitude);
-    EXPECT_NEAR(plane[1], row.x, row.tolerance) << row.id;
-    EXPECT_NEAR(plane[2], row.y, row.tolerance) << row.id;
-    const GeographicPoint back = run.Inverse(row.x, row.y);
-    EXPECT_NEAR(back[1], row.longitude, row.back_tolerance) << row.id;
-    EXPECT_NEAR(back[2], row.latitude, row.back_tolerance) << row.id;
-    const GeographicPoint round_trip = run.Inverse(plane[1], plane[2]);
-    EXPECT_NEAR(round_trip[1], row.longitude, row.back_tolerance) << row.id;
-    EXPECT_NEAR(round_trip[2], row.latitude, row.back_tolerance) << row.id;
+    testing_support::ExpectBothWays(run, row.id, row.longitude, row.latitude, row.x, row.y,
+                                    row.tolerance, row.back_tolerance);
     EXPECT_EQ(run.Console().Output(), "") << row.id;
   }
 }
@@ -141,12 +135,9 @@ TEST(LambertConformalConic, ThePoleAtTheApexMapsToItForEveryLongitudeAndBack) {
 TEST(LambertConformalConic, ParallelsSymmetricAboutTheEquatorAreRefused) {
   for (const Cone& cone : {Cone{kClarkeA, kClarkeB, 33, -33, -96}, Cone{kSphereR, kSphereR, 0, 0, 0}}) {
     ProjectionSession run = Session(cone);
-    PlanePoint plane(3, 4);
-    EXPECT_FALSE(run.Forward(-90, 40, plane));
-    EXPECT_EQ(run.Console().Output(), " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE \n SIDES OF EQUATOR\n");
-    EXPECT_EQ(run.Error(), 401);
-    EXPECT_EQ(plane[1], 3);
-    EXPECT_EQ(plane[2], 4);
+    testing_support::ExpectRefusedForward(
+        run, -90, 40, " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE \n SIDES OF EQUATOR\n", 401,
+        std::to_string(cone.parallel1));
   }
 }
 
@@ -162,11 +153,7 @@ TEST(LambertConformalConic, ThePoleAwayFromTheApexCannotBeProjected) {
     EXPECT_EQ(plane[2], previous[2]);
     // Within 1e-10 radian of the pole counts as the pole.
     EXPECT_FALSE(run.Forward(-80, -sense * (90 - 0.5e-10 / kDegree), plane));
-    // The next point goes through; the code stays until an inverse clears it.
-    EXPECT_TRUE(run.Forward(-70, sense * 50, plane));
-    EXPECT_EQ(run.Error(), 402);
-    run.Inverse(plane[1], plane[2]);
-    EXPECT_EQ(run.Error(), 0);
+    testing_support::ExpectCodeKeptUntilAnInverse(run, -70, sense * 50, 402);
   }
 }
 
@@ -175,10 +162,8 @@ TEST(LambertConformalConic, AFailedLatitudeIterationWritesOnlyTheLatitudeInRadia
   // contract within its corrections.
   ProjectionSession run = Session({1000, 500, 20, 40, 0});
   const PlanePoint plane = run.Forward(3, 30);
-  GeographicPoint geographic(111, 222);
-  EXPECT_FALSE(run.Inverse(plane[1], plane[2], geographic));
-  EXPECT_EQ(run.Console().Output(), "LATITUDE FAILED TO CONVERGE\n");
-  EXPECT_EQ(run.Error(), 22);
+  const GeographicPoint geographic = testing_support::ExpectLatitudeFailure(
+      run, plane[1], plane[2], 22, GeographicPoint(111, 222));
   EXPECT_EQ(geographic[1], 111);
   EXPECT_NEAR(geographic[2], 30 * kDegree, 0.01);
 }

@@ -70,9 +70,8 @@ const ForwardCase kForwardCases[] = {
 TEST(Mercator, ForwardMatchesPublishedAndClosedValues) {
   for (const ForwardCase& row : kForwardCases) {
     ProjectionSession run = Session(row.ellipsoid, row.central_meridian, row.true_scale);
-    const PlanePoint plane = run.Forward(row.longitude, row.latitude);
-    EXPECT_NEAR(plane[1], row.x, row.tolerance) << row.id;
-    EXPECT_NEAR(plane[2], row.y, row.tolerance) << row.id;
+    testing_support::ExpectForward(run, row.id, row.longitude, row.latitude, row.x, row.y,
+                                   row.tolerance);
     EXPECT_EQ(run.Console().Output(), "") << row.id;
   }
 }
@@ -100,9 +99,8 @@ const InverseCase kInverseCases[] = {
 TEST(Mercator, InverseMatchesPublishedAndClosedValues) {
   for (const InverseCase& row : kInverseCases) {
     ProjectionSession run = Session(row.ellipsoid, row.central_meridian);
-    const GeographicPoint geographic = run.Inverse(row.x, row.y);
-    EXPECT_NEAR(geographic[1], row.longitude, row.tolerance) << row.id;
-    EXPECT_NEAR(geographic[2], row.latitude, row.tolerance) << row.id;
+    testing_support::ExpectInverse(run, row.id, row.x, row.y, row.longitude, row.latitude,
+                                   row.tolerance);
     EXPECT_EQ(run.Console().Output(), "") << row.id;
   }
 }
@@ -129,10 +127,7 @@ const RoundTripCase kRoundTrips[] = {
 TEST(Mercator, ForwardThenInverseReturnsThePoint) {
   for (const RoundTripCase& row : kRoundTrips) {
     ProjectionSession run = Session(row.ellipsoid, -75);
-    const PlanePoint plane = run.Forward(row.longitude, row.latitude);
-    const GeographicPoint back = run.Inverse(plane[1], plane[2]);
-    EXPECT_NEAR(back[1], row.longitude, kRoundTripTolerance) << row.id;
-    EXPECT_NEAR(back[2], row.latitude, kRoundTripTolerance) << row.id;
+    testing_support::ExpectRoundTrip(run, row.id, row.longitude, row.latitude, kRoundTripTolerance);
   }
 }
 
@@ -148,19 +143,14 @@ TEST(Mercator, ThePolesAreRefusedAndTheCodeStaysUntilAnInverse) {
   EXPECT_EQ(run.Error(), 501);
   EXPECT_EQ(plane[1], previous[1]);
   EXPECT_EQ(plane[2], previous[2]);
-  EXPECT_TRUE(run.Forward(10, 30, plane));
-  EXPECT_EQ(run.Error(), 501);
-  run.Inverse(plane[1], plane[2]);
-  EXPECT_EQ(run.Error(), 0);
+  testing_support::ExpectCodeKeptUntilAnInverse(run, 10, 30, 501);
 }
 
 TEST(Mercator, IterationFailureWritesOnlyTheLatitudeInRadians) {
   // On an ellipsoid this flat the conformal latitude iteration does not contract.
   ProjectionSession run = Session({kClarkeA, kClarkeA / 2}, 0);
-  GeographicPoint geographic(11, 22);
-  EXPECT_FALSE(run.Inverse(1000, 1e6, geographic));
-  EXPECT_EQ(run.Console().Output(), "LATITUDE FAILED TO CONVERGE\n");
-  EXPECT_EQ(run.Error(), 22);
+  const GeographicPoint geographic =
+      testing_support::ExpectLatitudeFailure(run, 1000, 1e6, 22, GeographicPoint(11, 22));
   EXPECT_EQ(geographic[1], 11);
   EXPECT_NE(geographic[2], 22);
   EXPECT_LT(std::fabs(geographic[2]), kHalfPi) << "the last estimate, not turned into degrees";

@@ -161,17 +161,13 @@ const Case kCases[] = {
 TEST(ObliqueMercator, ForwardAndInverseMatchTheSphereAndComeBack) {
   for (const Case& row : kCases) {
     ProjectionSession run(7, Parameters(row.line));
-    const PlanePoint plane = run.Forward(row.longitude, row.latitude);
-    if (!std::isnan(row.x)) {
-      EXPECT_NEAR(plane[1], row.x, 1e-6) << row.id;
-      EXPECT_NEAR(plane[2], row.y, 1e-6) << row.id;
-      const GeographicPoint back = run.Inverse(row.x, row.y);
-      EXPECT_NEAR(back[1], row.longitude, row.back_tolerance) << row.id;
-      EXPECT_NEAR(back[2], row.latitude, row.back_tolerance) << row.id;
+    if (std::isnan(row.x)) {
+      testing_support::ExpectRoundTrip(run, row.id, row.longitude, row.latitude,
+                                       row.back_tolerance);
+    } else {
+      testing_support::ExpectBothWays(run, row.id, row.longitude, row.latitude, row.x, row.y, 1e-6,
+                                      row.back_tolerance);
     }
-    const GeographicPoint round_trip = run.Inverse(plane[1], plane[2]);
-    EXPECT_NEAR(round_trip[1], row.longitude, row.back_tolerance) << row.id;
-    EXPECT_NEAR(round_trip[2], row.latitude, row.back_tolerance) << row.id;
     EXPECT_EQ(run.Console().Output(), "") << row.id;
   }
 }
@@ -317,12 +313,7 @@ TEST(ObliqueMercator, ImproperParametersAreRefusedBeforeAnythingIsComputed) {
   };
   for (const RefusedCase& row : kRefused) {
     ProjectionSession run(7, Parameters(row.line));
-    PlanePoint plane(3, 4);
-    EXPECT_FALSE(run.Forward(-90, 40, plane)) << row.id;
-    EXPECT_EQ(run.Console().Output(), " IMPROPER PARAMETER\n") << row.id;
-    EXPECT_EQ(run.Error(), 2002) << row.id;
-    EXPECT_EQ(plane[1], 3) << row.id;
-    EXPECT_EQ(plane[2], 4) << row.id;
+    testing_support::ExpectRefusedForward(run, -90, 40, " IMPROPER PARAMETER\n", 2002, row.id);
     Unit unit(row.line);
     EXPECT_FALSE(unit.Accepted()) << row.id;
     EXPECT_EQ(unit.State().oblique_constant_b, 0) << row.id;
@@ -341,11 +332,7 @@ TEST(ObliqueMercator, ThePolesOfTheCentralLineProjectIntoInfinity) {
   EXPECT_EQ(run.Error(), 2001);
   EXPECT_EQ(plane[1], previous[1]);
   EXPECT_EQ(plane[2], previous[2]);
-  // The next point goes through; the code stays until an inverse clears it.
-  EXPECT_TRUE(run.Forward(100, 1, plane));
-  EXPECT_EQ(run.Error(), 2001);
-  run.Inverse(plane[1], plane[2]);
-  EXPECT_EQ(run.Error(), 0);
+  testing_support::ExpectCodeKeptUntilAnInverse(run, 100, 1, 2001);
 }
 
 TEST(ObliqueMercator, AFailedLatitudeIterationWritesOnlyTheLatitudeInRadians) {
@@ -353,10 +340,8 @@ TEST(ObliqueMercator, AFailedLatitudeIterationWritesOnlyTheLatitudeInRadians) {
   // contract within its corrections.
   ProjectionSession run(7, Parameters({1000, 500, 1, 10, 20, 0, -10, 30}));
   const PlanePoint plane = run.Forward(3, 30);
-  GeographicPoint geographic(111, 222);
-  EXPECT_FALSE(run.Inverse(plane[1], plane[2], geographic));
-  EXPECT_EQ(run.Console().Output(), "LATITUDE FAILED TO CONVERGE\n");
-  EXPECT_EQ(run.Error(), 22);
+  const GeographicPoint geographic = testing_support::ExpectLatitudeFailure(
+      run, plane[1], plane[2], 22, GeographicPoint(111, 222));
   EXPECT_EQ(geographic[1], 111);
   EXPECT_NEAR(geographic[2], 30 * kDegree, 0.01);
 }

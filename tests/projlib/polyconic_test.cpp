@@ -91,9 +91,8 @@ const ForwardCase kForwardCases[] = {
 TEST(Polyconic, ForwardMatchesPublishedAndClosedValues) {
   for (const ForwardCase& row : kForwardCases) {
     ProjectionSession run = Session(row.ellipsoid, row.central_meridian);
-    const PlanePoint plane = run.Forward(row.longitude, row.latitude);
-    EXPECT_NEAR(plane[1], row.x, row.tolerance) << row.id;
-    EXPECT_NEAR(plane[2], row.y, row.tolerance) << row.id;
+    testing_support::ExpectForward(run, row.id, row.longitude, row.latitude, row.x, row.y,
+                                   row.tolerance);
     EXPECT_EQ(run.Console().Output(), "") << row.id;
   }
 }
@@ -126,9 +125,8 @@ const InverseCase kInverseCases[] = {
 TEST(Polyconic, InverseMatchesPublishedAndClosedValues) {
   for (const InverseCase& row : kInverseCases) {
     ProjectionSession run = Session(row.ellipsoid, row.central_meridian);
-    const GeographicPoint geographic = run.Inverse(row.x, row.y);
-    EXPECT_NEAR(geographic[1], row.longitude, row.tolerance) << row.id;
-    EXPECT_NEAR(geographic[2], row.latitude, row.tolerance) << row.id;
+    testing_support::ExpectInverse(run, row.id, row.x, row.y, row.longitude, row.latitude,
+                                   row.tolerance);
     EXPECT_EQ(run.Console().Output(), "") << row.id;
   }
 }
@@ -166,20 +164,15 @@ const RoundTripCase kRoundTrips[] = {
 TEST(Polyconic, ForwardThenInverseReturnsThePoint) {
   for (const RoundTripCase& row : kRoundTrips) {
     ProjectionSession run = Session(row.ellipsoid, -96);
-    const PlanePoint plane = run.Forward(row.longitude, row.latitude);
-    const GeographicPoint back = run.Inverse(plane[1], plane[2]);
-    EXPECT_NEAR(back[1], row.longitude, kRoundTripTolerance) << row.id;
-    EXPECT_NEAR(back[2], row.latitude, kRoundTripTolerance) << row.id;
+    testing_support::ExpectRoundTrip(run, row.id, row.longitude, row.latitude, kRoundTripTolerance);
   }
 }
 
 TEST(Polyconic, IterationFailureWritesNothing) {
   // A plane point far beyond the equator's arc: the Newton steps wander.
   ProjectionSession run = Session(kClarke, 0);
-  GeographicPoint geographic(11, 22);
-  EXPECT_FALSE(run.Inverse(1e7, 1e5, geographic));
-  EXPECT_EQ(run.Console().Output(), "LATITUDE FAILED TO CONVERGE\n");
-  EXPECT_EQ(run.Error(), 24);
+  const GeographicPoint geographic =
+      testing_support::ExpectLatitudeFailure(run, 1e7, 1e5, 24, GeographicPoint(11, 22));
   EXPECT_EQ(geographic[1], 11);
   EXPECT_EQ(geographic[2], 22);
 }

@@ -6,9 +6,13 @@
 
 #include "platform/memory_console.h"
 #include "projlib/projection.h"
+#include "support/projection_run.h"
 
 namespace projlib {
 namespace {
+
+using testing_support::ProjectionSession;
+using testing_support::Slots;
 
 // Axes in metres.
 constexpr double kClarkeA = 6378206.4;
@@ -22,49 +26,13 @@ constexpr Ellipsoid kClarke{kClarkeA, kClarkeB};
 constexpr Ellipsoid kSphere{kSphereR, kSphereR};
 
 ProjectionParameters Parameters(Ellipsoid ellipsoid, double central_meridian, double k0) {
-  ProjectionParameters parameters;
-  parameters[1] = ellipsoid.a;
-  parameters[2] = ellipsoid.b;
-  parameters[3] = central_meridian;
-  parameters[4] = k0;
-  return parameters;
+  return Slots({ellipsoid.a, ellipsoid.b, central_meridian, k0});
 }
 
 // One run of the module on one parameter set, code 1 unless told.
-class Session {
- public:
-  Session(Ellipsoid ellipsoid, double central_meridian, double k0, int code = 1)
-      : module_(console_), parameters_(Parameters(ellipsoid, central_meridian, k0)), code_(code) {}
-
-  bool Forward(double longitude, double latitude, PlanePoint& plane) {
-    GeographicPoint geographic(longitude, latitude);
-    return module_.ProjectPoint(geographic, plane, previous_, code_, kForward, parameters_);
-  }
-  PlanePoint Forward(double longitude, double latitude) {
-    PlanePoint plane;
-    EXPECT_TRUE(Forward(longitude, latitude, plane)) << longitude << ", " << latitude;
-    return plane;
-  }
-  bool Inverse(double x, double y, GeographicPoint& geographic) {
-    PlanePoint plane(x, y);
-    return module_.ProjectPoint(geographic, plane, previous_, code_, kInverse, parameters_);
-  }
-  GeographicPoint Inverse(double x, double y) {
-    GeographicPoint geographic;
-    EXPECT_TRUE(Inverse(x, y, geographic)) << x << ", " << y;
-    return geographic;
-  }
-
-  const platform::MemoryConsole& Console() const { return console_; }
-  double Error() const { return module_.ProjectionError(); }
-
- private:
-  platform::MemoryConsole console_;
-  ProjectionModule module_;
-  ProjectionParameters parameters_;
-  int previous_ = 0;
-  int code_;
-};
+ProjectionSession Session(Ellipsoid ellipsoid, double central_meridian, double k0, int code = 1) {
+  return ProjectionSession(code, Parameters(ellipsoid, central_meridian, k0));
+}
 
 // The closed spherical transverse Mercator, written independently with
 // atanh and the two-argument arctangent (degrees in, metres out).
@@ -112,11 +80,10 @@ const ForwardCase kForwardCases[] = {
 
 TEST(TransverseMercator, ForwardMatchesPublishedAndClosedValues) {
   for (const ForwardCase& row : kForwardCases) {
-    Session run(row.ellipsoid, row.central_meridian, row.k0);
-    Session code6(row.ellipsoid, row.central_meridian, row.k0, 6);
-    const PlanePoint plane = run.Forward(row.longitude, row.latitude);
-    EXPECT_NEAR(plane[1], row.x, row.tolerance) << row.id;
-    EXPECT_NEAR(plane[2], row.y, row.tolerance) << row.id;
+    ProjectionSession run = Session(row.ellipsoid, row.central_meridian, row.k0);
+    ProjectionSession code6 = Session(row.ellipsoid, row.central_meridian, row.k0, 6);
+    const PlanePoint plane = testing_support::ExpectForward(run, row.id, row.longitude, row.latitude,
+                                                            row.x, row.y, row.tolerance);
     const PlanePoint plane6 = code6.Forward(row.longitude, row.latitude);
     EXPECT_EQ(plane6[1], plane[1]) << row.id << ": code 6";
     EXPECT_EQ(plane6[2], plane[2]) << row.id << ": code 6";
@@ -153,10 +120,9 @@ const InverseCase kInverseCases[] = {
 
 TEST(TransverseMercator, InverseMatchesPublishedAndClosedValues) {
   for (const InverseCase& row : kInverseCases) {
-    Session run(row.ellipsoid, row.central_meridian, row.k0);
-    const GeographicPoint geographic = run.Inverse(row.x, row.y);
-    EXPECT_NEAR(geographic[1], row.longitude, row.tolerance) << row.id;
-    EXPECT_NEAR(geographic[2], row.latitude, row.tolerance) << row.id;
+    ProjectionSession run = Session(row.ellipsoid, row.central_meridian, row.k0);
+    testing_support::ExpectInverse(run, row.id, row.x, row.y, row.longitude, row.latitude,
+                                   row.tolerance);
     EXPECT_EQ(run.Console().Output(), "") << row.id;
   }
 }
@@ -188,16 +154,13 @@ const RoundTripCase kRoundTrips[] = {
 
 TEST(TransverseMercator, ForwardThenInverseReturnsThePoint) {
   for (const RoundTripCase& row : kRoundTrips) {
-    Session run(row.ellipsoid, -75, 0.9996);
-    const PlanePoint plane = run.Forward(row.longitude, row.latitude);
-    const GeographicPoint back = run.Inverse(plane[1], plane[2]);
-    EXPECT_NEAR(back[1], row.longitude, row.tolerance) << row.id;
-    EXPECT_NEAR(back[2], row.latitude, row.tolerance) << row.id;
+    ProjectionSession run = Session(row.ellipsoid, -75, 0.9996);
+    testing_support::ExpectRoundTrip(run, row.id, row.longitude, row.latitude, row.tolerance);
   }
 }
 
 TEST(TransverseMercator, EllipsoidForwardIsSymmetricAndWrapsTheLongitude) {
-  Session run(kClarke, -75, 0.9996);
+  ProjectionSession run = Session(kClarke, -75, 0.9996);
   const PlanePoint p = run.Forward(-72, 35);
   const PlanePoint west = run.Forward(-78, 35);
   const PlanePoint south = run.Forward(-72, -35);
@@ -212,7 +175,7 @@ TEST(TransverseMercator, EllipsoidForwardIsSymmetricAndWrapsTheLongitude) {
 }
 
 TEST(TransverseMercator, TheSphereCutsOutTheEquatorPointsAQuarterTurnAway) {
-  Session run(kSphere, 0, 1);
+  ProjectionSession run = Session(kSphere, 0, 1);
   PlanePoint plane = run.Forward(10, 20);
   const PlanePoint previous = plane;
   EXPECT_FALSE(run.Forward(90, 0, plane));
@@ -221,21 +184,14 @@ TEST(TransverseMercator, TheSphereCutsOutTheEquatorPointsAQuarterTurnAway) {
   EXPECT_EQ(plane[1], previous[1]);
   EXPECT_EQ(plane[2], previous[2]);
   EXPECT_EQ(run.Error(), 901);
-  // The next point goes through; the code stays until an inverse clears it.
-  EXPECT_TRUE(run.Forward(20, 10, plane));
-  EXPECT_NE(plane[1], previous[1]);
-  EXPECT_EQ(run.Error(), 901);
-  run.Inverse(plane[1], plane[2]);
-  EXPECT_EQ(run.Error(), 0);
+  EXPECT_NE(testing_support::ExpectCodeKeptUntilAnInverse(run, 20, 10, 901)[1], previous[1]);
 }
 
 TEST(TransverseMercator, FootpointFailureWritesNothing) {
   // On an ellipsoid this flat the footpoint iteration does not contract.
-  Session run({kClarkeA, kClarkeA / 10}, 0, 1);
-  GeographicPoint geographic(11, 22);
-  EXPECT_FALSE(run.Inverse(1000, 3e6, geographic));
-  EXPECT_EQ(run.Console().Output(), "LATITUDE FAILED TO CONVERGE\n");
-  EXPECT_EQ(run.Error(), 23);
+  ProjectionSession run = Session({kClarkeA, kClarkeA / 10}, 0, 1);
+  const GeographicPoint geographic =
+      testing_support::ExpectLatitudeFailure(run, 1000, 3e6, 23, GeographicPoint(11, 22));
   EXPECT_EQ(geographic[1], 11);
   EXPECT_EQ(geographic[2], 22);
 }

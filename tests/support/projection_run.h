@@ -1,7 +1,8 @@
 #pragma once
 
 // Runs of the projection module for tests: a session of one module on one
-// parameter set, and the round a map filter makes with one line (forward,
+// parameter set, the checks of a row of a projection's table of cases and of
+// its failures, and the round a map filter makes with one line (forward,
 // times 1000, thinned, divided by 1000, inverse), computed with the library
 // directly.
 
@@ -68,6 +69,80 @@ class ProjectionSession {
   int previous_ = 0;
   int code_;
 };
+
+// Checks of one row of a projection's table of cases: degrees for positions,
+// plane units for points; every failure message names the row.
+
+// The forward of the position within tolerance of (x, y); the plane point.
+inline projlib::PlanePoint ExpectForward(ProjectionSession& run, const char* id, double longitude,
+                                         double latitude, double x, double y, double tolerance) {
+  const projlib::PlanePoint plane = run.Forward(longitude, latitude);
+  EXPECT_NEAR(plane[1], x, tolerance) << id;
+  EXPECT_NEAR(plane[2], y, tolerance) << id;
+  return plane;
+}
+
+// The inverse of (x, y) within tolerance of the position.
+inline void ExpectInverse(ProjectionSession& run, const char* id, double x, double y,
+                          double longitude, double latitude, double tolerance) {
+  const projlib::GeographicPoint geographic = run.Inverse(x, y);
+  EXPECT_NEAR(geographic[1], longitude, tolerance) << id;
+  EXPECT_NEAR(geographic[2], latitude, tolerance) << id;
+}
+
+// The position sent forward and back comes back within tolerance.
+inline void ExpectRoundTrip(ProjectionSession& run, const char* id, double longitude,
+                            double latitude, double tolerance) {
+  const projlib::PlanePoint plane = run.Forward(longitude, latitude);
+  ExpectInverse(run, id, plane[1], plane[2], longitude, latitude, tolerance);
+}
+
+// A row with a known plane point, checked both ways: the forward within
+// tolerance of (x, y), then the inverses of (x, y) and of the computed plane
+// point within back_tolerance of the position.
+inline void ExpectBothWays(ProjectionSession& run, const char* id, double longitude,
+                           double latitude, double x, double y, double tolerance,
+                           double back_tolerance) {
+  const projlib::PlanePoint plane = ExpectForward(run, id, longitude, latitude, x, y, tolerance);
+  ExpectInverse(run, id, x, y, longitude, latitude, back_tolerance);
+  ExpectInverse(run, id, plane[1], plane[2], longitude, latitude, back_tolerance);
+}
+
+// The inverse of (x, y) when the latitude iteration fails: false, the
+// iteration's one message line and its failure code. The point starts as
+// `before` and comes back as the failure left it.
+inline projlib::GeographicPoint ExpectLatitudeFailure(ProjectionSession& run, double x, double y,
+                                                      double code,
+                                                      projlib::GeographicPoint before) {
+  EXPECT_FALSE(run.Inverse(x, y, before));
+  EXPECT_EQ(run.Console().Output(), "LATITUDE FAILED TO CONVERGE\n");
+  EXPECT_EQ(run.Error(), code);
+  return before;
+}
+
+// A forward under refused parameters: false, the refusal's message lines and
+// code, and the plane point left as it was.
+inline void ExpectRefusedForward(ProjectionSession& run, double longitude, double latitude,
+                                 const std::string& lines, double code, const std::string& id) {
+  projlib::PlanePoint plane(3, 4);
+  EXPECT_FALSE(run.Forward(longitude, latitude, plane)) << id;
+  EXPECT_EQ(run.Console().Output(), lines) << id;
+  EXPECT_EQ(run.Error(), code) << id;
+  EXPECT_EQ(plane[1], 3) << id;
+  EXPECT_EQ(plane[2], 4) << id;
+}
+
+// After a point that failed: the next point goes through, and the failure
+// code stays until an inverse clears it. The plane point of the next point.
+inline projlib::PlanePoint ExpectCodeKeptUntilAnInverse(ProjectionSession& run, double longitude,
+                                                        double latitude, double code) {
+  projlib::PlanePoint plane;
+  EXPECT_TRUE(run.Forward(longitude, latitude, plane));
+  EXPECT_EQ(run.Error(), code);
+  run.Inverse(plane[1], plane[2]);
+  EXPECT_EQ(run.Error(), 0);
+  return plane;
+}
 
 using MapPoints = std::vector<std::array<double, 2>>;  // (latitude, longitude)
 
