@@ -17,14 +17,10 @@ RecordFile::RecordFile(std::unique_ptr<ByteFile> file, std::size_t record_length
   pending_.reserve(kWriteBufferBytes);
 }
 
-RecordFile::~RecordFile() {
-  if (closed_) return;
-  // The run is being abandoned after a failure; keep what can be kept.
-  try {
-    FlushWrites();
-  } catch (...) {
-  }
-}
+// A file not closed belongs to a run abandoned after a failure: what is still
+// pending is dropped, so that nothing (an index header least of all) reaches
+// the file after the failure was reported.
+RecordFile::~RecordFile() = default;
 
 std::int64_t RecordFile::RecordsPresent() const {
   const std::uint64_t size = std::max<std::uint64_t>(file_size_, pending_offset_ + pending_.size());

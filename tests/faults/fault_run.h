@@ -1,0 +1,161 @@
+#pragma once
+
+// Runs of the built programs under real faults: answers piped in, a limit on
+// the size of every file the program writes (as a disk that fills up), and a
+// deadline after which a program that hangs is killed.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/program_run.h"
+#include "support/test_bases.h"
+
+namespace faults {
+
+namespace fs = std::filesystem;
+using testing_support::Bytes;
+
+// The whole file in one read (the tests' files run to many megabytes).
+inline Bytes ReadAll(const fs::path& path) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error) return {};
+  Bytes bytes(static_cast<std::size_t>(size));
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return {};
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  bytes.resize(got);
+  return bytes;
+}
+
+inline testing_support::BaseBytes ReadBase(const fs::path& directory, const std::string& name) {
+  return {ReadAll(directory / (name + ".NDX")), ReadAll(directory / (name + ".LSF"))};
+}
+
+inline const std::string kIncomplete = "THE OUTPUT DATA BASE IS INCOMPLETE AND MUST NOT BE USED";
+
+struct RunLimits {
+  // RLIMIT_FSIZE in bytes; 0 for none. SIGXFSZ is ignored, so a write past
+  // the limit fails with EFBIG as on a full disk, instead of killing.
+  rlim_t file_size = 0;
+  int deadline_seconds = 20;
+};
+
+struct Outcome {
+  int status = -1;  // exit status; -1 when killed or ended by a signal
+  bool hung = false;
+  std::string out;
+  std::string err;
+};
+
+inline Outcome RunProgram(const std::string& program, const fs::path& directory, const std::string& answers,
+                          RunLimits limits = {}) {
+  testing_support::WriteText(directory / "answers.txt", answers);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    const int in = ::open("answers.txt", O_RDONLY);
+    const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (limits.file_size != 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit { limits.file_size, limits.file_size };
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  Outcome outcome;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.deadline_seconds);
+  int status = 0;
+  for (;;) {
+    if (::waitpid(child, &status, WNOHANG) == child) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      outcome.hung = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!outcome.hung && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  const Bytes out = testing_support::ReadFile(directory / "stdout.txt");
+  const Bytes err = testing_support::ReadFile(directory / "stderr.txt");
+  outcome.out.assign(out.begin(), out.end());
+  outcome.err.assign(err.begin(), err.end());
+  return outcome;
+}
+
+// The bytes of the input files before a run, to be compared after it.
+class InputSnapshot {
+ public:
+  InputSnapshot(const fs::path& directory, const std::vector<std::string>& names) : directory_(directory) {
+    for (const std::string& name : names) {
+      if (fs::is_regular_file(directory / name)) bytes_[name] = ReadAll(directory / name);
+    }
+  }
+  // Names of the files whose bytes changed (or that went missing).
+  std::string Changed() const {
+    std::string changed;
+    for (const auto& [name, bytes] : bytes_) {
+      if (!fs::is_regular_file(directory_ / name) || ReadAll(directory_ / name) != bytes) {
+        changed += name + " ";
+      }
+    }
+    return changed;
+  }
+
+ private:
+  fs::path directory_;
+  std::map<std::string, Bytes> bytes_;
+};
+
+// Empty when equal; else the sizes and the first byte that differs.
+inline std::string Difference(const Bytes& got, const Bytes& want) {
+  if (got == want) return "";
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  std::string text = std::to_string(got.size()) + " bytes, wanted " + std::to_string(want.size()) +
+                     "; first difference at byte " + std::to_string(at);
+  if (at < got.size() && at < want.size()) {
+    text += ": " + std::to_string(got[at]) + ", wanted " + std::to_string(want[at]);
+  }
+  return text;
+}
+
+// True when something, even a dangling link, is there.
+inline bool Exists(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+// True when the index file holds no header that would pass the base off as
+// whole: missing, shorter than the header fields, or those 12 bytes zero.
+inline bool NoHeaderWritten(const fs::path& index_file) {
+  std::error_code error;
+  if (!fs::is_regular_file(index_file, error)) return true;
+  const Bytes index = ReadAll(index_file);
+  for (std::size_t i = 0; i < 12 && i < index.size(); ++i) {
+    if (index[i] != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace faults
