@@ -63,28 +63,29 @@ class ThinLineTyped : public ::testing::Test {};
 using CoordinateTypes = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(ThinLineTyped, CoordinateTypes);
 
-TYPED_TEST(ThinLineTyped, KeepsThePointsOfEachCase) {
-  using T = TypeParam;
+// Runs each row through a thinning (ThinLine or ThinByPieces) and checks the
+// kept points by their input indices.
+template <typename T, typename Thinning>
+void ExpectKeptPoints(const ThinCase* rows, std::size_t row_count, Thinning thin) {
   platform::MemoryConsole console;
   core::ThinningWorkspace work(console);
-  for (const ThinCase& row : kThinCases) {
+  for (const ThinCase& row : std::vector<ThinCase>(rows, rows + row_count)) {
     std::vector<T> x, y;
     Coordinates(row.points, x, y);
     std::int32_t n = static_cast<std::int32_t>(x.size());
     const T tolerance = static_cast<T>(row.tolerance);
-    core::ThinLine(x.data(), y.data(), n, tolerance * tolerance, work);
-    std::vector<T> want_x, want_y;
-    for (int i : row.kept) {
-      want_x.push_back(static_cast<T>(row.points[i - 1][0]));
-      want_y.push_back(static_cast<T>(row.points[i - 1][1]));
-    }
+    thin(x.data(), y.data(), n, tolerance * tolerance, work);
     ASSERT_EQ(n, static_cast<std::int32_t>(row.kept.size())) << row.id;
-    x.resize(n);
-    y.resize(n);
-    EXPECT_EQ(x, want_x) << row.id;
-    EXPECT_EQ(y, want_y) << row.id;
+    for (std::int32_t i = 0; i < n; ++i) {
+      EXPECT_EQ(x[i], static_cast<T>(row.points[row.kept[i] - 1][0])) << row.id << " point " << i + 1;
+      EXPECT_EQ(y[i], static_cast<T>(row.points[row.kept[i] - 1][1])) << row.id << " point " << i + 1;
+    }
   }
   EXPECT_EQ(console.Output(), "") << "no stack message for ordinary lines";
+}
+
+TYPED_TEST(ThinLineTyped, KeepsThePointsOfEachCase) {
+  ExpectKeptPoints<TypeParam>(kThinCases, std::size(kThinCases), core::ThinLine<TypeParam>);
 }
 
 // Indices of the kept points, found by thinning the point numbers along with
@@ -174,14 +175,7 @@ TEST(ThinLine, LongLinesAreThinnedWhole) {
   EXPECT_EQ(console.Output(), "");
 }
 
-struct PieceCase {
-  const char* id;
-  std::vector<std::array<double, 2>> points;
-  double tolerance;
-  std::vector<int> kept;
-};
-
-const PieceCase kPieceCases[] = {
+const ThinCase kPieceCases[] = {
     {"two rings thinned one by one",
      {{0, 0}, {4, 0}, {4, 4}, {0.1, 0.1}, {0, 0}, {10, 10}, {14, 10}, {14, 14}, {10.1, 10.1}, {10, 10}},
      1,
@@ -193,21 +187,7 @@ const PieceCase kPieceCases[] = {
 };
 
 TYPED_TEST(ThinLineTyped, PiecesAreThinnedOneByOne) {
-  using T = TypeParam;
-  platform::MemoryConsole console;
-  core::ThinningWorkspace work(console);
-  for (const PieceCase& row : kPieceCases) {
-    std::vector<T> x, y;
-    Coordinates(row.points, x, y);
-    std::int32_t count = static_cast<std::int32_t>(x.size());
-    const T tolerance = static_cast<T>(row.tolerance);
-    core::ThinByPieces(x.data(), y.data(), count, tolerance * tolerance, work);
-    ASSERT_EQ(count, static_cast<std::int32_t>(row.kept.size())) << row.id;
-    for (std::int32_t i = 0; i < count; ++i) {
-      EXPECT_EQ(x[i], static_cast<T>(row.points[row.kept[i] - 1][0])) << row.id << " point " << i + 1;
-      EXPECT_EQ(y[i], static_cast<T>(row.points[row.kept[i] - 1][1])) << row.id << " point " << i + 1;
-    }
-  }
+  ExpectKeptPoints<TypeParam>(kPieceCases, std::size(kPieceCases), core::ThinByPieces<TypeParam>);
 }
 
 TEST(LineKind, CodesAreComparedAsNumbers) {
