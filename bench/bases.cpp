@@ -127,7 +127,7 @@ bool LineSource::Next(PlaneLine& line) {
   return true;
 }
 
-BaseStats WriteBases(std::int64_t points, std::uint64_t seed, const std::string& drawing_name,
+BaseStats WriteBases(std::int64_t points, std::uint64_t generator_start, const std::string& drawing_name,
                      const std::string& map_name, const std::string& parameter_file) {
   platform::PosixFileSystem files;
   platform::MemoryConsole console;
@@ -151,7 +151,7 @@ BaseStats WriteBases(std::int64_t points, std::uint64_t seed, const std::string&
   projlib::PlanePoint plane;
 
   BaseStats stats;
-  LineSource source(points, seed);
+  LineSource source(points, generator_start);
   PlaneLine line;
   std::vector<float> fx, fy;
   std::vector<double> latitude, longitude;

@@ -26,10 +26,10 @@ struct PlaneLine {
 };
 
 // The lines of a base of exactly `points` points, one after the other; the
-// same seed and size give the same lines on every machine.
+// same start value and size give the same lines on every machine.
 class LineSource {
  public:
-  LineSource(std::int64_t points, std::uint64_t seed) : left_(points), state_(seed) {}
+  LineSource(std::int64_t points, std::uint64_t generator_start) : left_(points), state_(generator_start) {}
   bool Next(PlaneLine& line);
   // One open ragged line of `points` points, as the open lines of a base.
   void OpenLine(std::int32_t points, PlaneLine& line);
@@ -54,7 +54,7 @@ struct BaseStats {
 
 // Writes the drawing base, the map base (the same lines as positions) and the
 // parameter file.
-BaseStats WriteBases(std::int64_t points, std::uint64_t seed, const std::string& drawing_name,
+BaseStats WriteBases(std::int64_t points, std::uint64_t generator_start, const std::string& drawing_name,
                      const std::string& map_name, const std::string& parameter_file);
 
 // The tolerance (three significant digits) with which the thinning keeps

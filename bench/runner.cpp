@@ -34,7 +34,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kKeptShare = 0.10;
-constexpr std::uint64_t kSeed = 20260601;
+constexpr std::uint64_t kGeneratorStart = 20260601;
 constexpr double kMiB = 1024.0 * 1024.0;
 
 double Median(std::vector<double> values) {
@@ -179,7 +179,7 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
     SizeRow row;
     row.label = SizeLabel(size);
     const std::string drawing = "BD" + row.label, map = "MB" + row.label;
-    row.stats = bench::WriteBases(size, kSeed, directory + "/" + drawing, directory + "/" + map,
+    row.stats = bench::WriteBases(size, kGeneratorStart, directory + "/" + drawing, directory + "/" + map,
                                   directory + "/TMKM.PRM");
     const double points = static_cast<double>(row.stats.points);
     row.borven = RunRepeatedly<float>(launcher, borven, directory, "OUTB",
@@ -254,7 +254,7 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
 
 int Make(const std::string& directory, std::int64_t points) {
   const std::string label = SizeLabel(points);
-  const bench::BaseStats stats = bench::WriteBases(points, kSeed, directory + "/BD" + label,
+  const bench::BaseStats stats = bench::WriteBases(points, kGeneratorStart, directory + "/BD" + label,
                                                    directory + "/MB" + label, directory + "/TMKM.PRM");
   std::printf("BD%s / MB%s: %lld lines, %lld points, longest %lld; tolerance %.6g (borven), %.6g (takvur)\n",
               label.c_str(), label.c_str(), static_cast<long long>(stats.lines),

@@ -22,7 +22,7 @@ namespace {
 
 class Generator {
  public:
-  explicit Generator(std::uint64_t seed) : state_(seed) {}
+  explicit Generator(std::uint64_t start) : state_(start) {}
   // Uniform in [-1, 1).
   double Next() {
     state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
