@@ -14,16 +14,11 @@ using testing_support::ProjectionSession;
 using testing_support::Slots;
 
 constexpr int kAlbersCode = 2;
-// Axes in metres.
-constexpr double kClarkeA = 6378206.4;
-constexpr double kClarkeB = 6356583.8;
-constexpr double kSphereR = 6370997.0;
-
-struct Ellipsoid {
-  double a, b;
-};
-constexpr Ellipsoid kClarke{kClarkeA, kClarkeB};
-constexpr Ellipsoid kSphere{kSphereR, kSphereR};
+using testing_support::kClarkeA;
+using testing_support::kSphereR;
+using testing_support::Axes;
+using testing_support::kClarke;
+using testing_support::kSphere;
 
 // Standard parallels and central meridian, degrees.
 struct Cone {
@@ -32,11 +27,11 @@ struct Cone {
 constexpr Cone kNorth{29.5, 45.5, -96};
 constexpr Cone kSouth{-29.5, -45.5, -96};
 
-ProjectionParameters Parameters(Ellipsoid ellipsoid, Cone cone) {
+ProjectionParameters Parameters(Axes ellipsoid, Cone cone) {
   return Slots({ellipsoid.a, ellipsoid.b, cone.first, cone.second, cone.central_meridian});
 }
 
-ProjectionSession Session(Ellipsoid ellipsoid, Cone cone) {
+ProjectionSession Session(Axes ellipsoid, Cone cone) {
   return ProjectionSession(kAlbersCode, Parameters(ellipsoid, cone));
 }
 
@@ -58,7 +53,7 @@ PlanePoint Spherical(Cone cone, double longitude, double latitude) {
 
 struct ForwardCase {
   const char* id;
-  Ellipsoid ellipsoid;
+  Axes ellipsoid;
   Cone cone;
   double longitude, latitude;  // degrees
   double x, y, tolerance;      // metres
@@ -105,7 +100,7 @@ TEST(Albers, ForwardMatchesPublishedAndClosedValues) {
 
 struct InverseCase {
   const char* id;
-  Ellipsoid ellipsoid;
+  Axes ellipsoid;
   Cone cone;
   double x, y;                 // metres
   double longitude, latitude;  // degrees
@@ -134,7 +129,7 @@ TEST(Albers, InverseMatchesPublishedAndClosedValues) {
 
 struct RoundTripCase {
   const char* id;
-  Ellipsoid ellipsoid;
+  Axes ellipsoid;
   Cone cone;
   double longitude, latitude;  // degrees
 };

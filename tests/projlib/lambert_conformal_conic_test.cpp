@@ -13,9 +13,9 @@ namespace {
 
 using testing_support::ProjectionSession;
 
-constexpr double kClarkeA = 6378206.4;  // metres
-constexpr double kClarkeB = 6356583.8;
-constexpr double kSphereR = 6370997.0;
+using testing_support::kClarkeA;
+using testing_support::kClarkeB;
+using testing_support::kSphereR;
 constexpr double kDegree = kPi / 180;
 
 struct Cone {

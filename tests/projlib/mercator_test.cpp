@@ -13,25 +13,21 @@ using testing_support::ProjectionSession;
 using testing_support::Slots;
 
 constexpr int kMercatorCode = 4;
-// Axes in metres.
-constexpr double kClarkeA = 6378206.4;
-constexpr double kClarkeB = 6356583.8;
-constexpr double kSphereR = 6370997.0;
-
-struct Ellipsoid {
-  double a, b;
-};
-constexpr Ellipsoid kClarke{kClarkeA, kClarkeB};
-constexpr Ellipsoid kSphere{kSphereR, kSphereR};
+using testing_support::kClarkeA;
+using testing_support::kClarkeB;
+using testing_support::kSphereR;
+using testing_support::Axes;
+using testing_support::kClarke;
+using testing_support::kSphere;
 
 // Central meridian and latitude of true scale (degrees).
-ProjectionSession Session(Ellipsoid ellipsoid, double central_meridian, double true_scale = 0) {
+ProjectionSession Session(Axes ellipsoid, double central_meridian, double true_scale = 0) {
   return ProjectionSession(kMercatorCode, Slots({ellipsoid.a, ellipsoid.b, central_meridian, true_scale}));
 }
 
 // Closed Mercator northing with the inverse hyperbolic tangent: on the
 // ellipsoid y = a (atanh(sin phi) - e atanh(e sin phi)); degrees in, metres out.
-double ClosedY(Ellipsoid ellipsoid, double latitude) {
+double ClosedY(Axes ellipsoid, double latitude) {
   const double e = std::sqrt(1 - (ellipsoid.b / ellipsoid.a) * (ellipsoid.b / ellipsoid.a));
   const double s = std::sin(latitude * kDegreesToRadians);
   return ellipsoid.a * (std::atanh(s) - e * std::atanh(e * s));
@@ -39,7 +35,7 @@ double ClosedY(Ellipsoid ellipsoid, double latitude) {
 
 struct ForwardCase {
   const char* id;
-  Ellipsoid ellipsoid;
+  Axes ellipsoid;
   double central_meridian, true_scale;  // degrees
   double longitude, latitude;           // degrees
   double x, y, tolerance;               // metres
@@ -78,7 +74,7 @@ TEST(Mercator, ForwardMatchesPublishedAndClosedValues) {
 
 struct InverseCase {
   const char* id;
-  Ellipsoid ellipsoid;
+  Axes ellipsoid;
   double central_meridian;
   double x, y;                 // metres
   double longitude, latitude;  // degrees
@@ -107,7 +103,7 @@ TEST(Mercator, InverseMatchesPublishedAndClosedValues) {
 
 struct RoundTripCase {
   const char* id;
-  Ellipsoid ellipsoid;
+  Axes ellipsoid;
   double longitude, latitude;  // degrees, central meridian -75
 };
 

@@ -13,24 +13,19 @@ using testing_support::ProjectionSession;
 using testing_support::Slots;
 
 constexpr int kPolyconicCode = 5;
-// Axes in metres.
-constexpr double kClarkeA = 6378206.4;
-constexpr double kClarkeB = 6356583.8;
-constexpr double kSphereR = 6370997.0;
+using testing_support::kClarkeA;
+using testing_support::kSphereR;
+using testing_support::Axes;
+using testing_support::kClarke;
+using testing_support::kSphere;
 
-struct Ellipsoid {
-  double a, b;
-};
-constexpr Ellipsoid kClarke{kClarkeA, kClarkeB};
-constexpr Ellipsoid kSphere{kSphereR, kSphereR};
-
-ProjectionSession Session(Ellipsoid ellipsoid, double central_meridian) {
+ProjectionSession Session(Axes ellipsoid, double central_meridian) {
   return ProjectionSession(kPolyconicCode, Slots({ellipsoid.a, ellipsoid.b, central_meridian}));
 }
 
 // Meridian arc from the equator, a (1 - es) times the integral of
 // (1 - es sin^2)^(-3/2), by Simpson's rule; degrees in, metres out.
-double MeridianArc(Ellipsoid ellipsoid, double latitude) {
+double MeridianArc(Axes ellipsoid, double latitude) {
   const double es = 1 - (ellipsoid.b / ellipsoid.a) * (ellipsoid.b / ellipsoid.a);
   const double phi = latitude * kDegreesToRadians;
   const int steps = 2000;
@@ -55,7 +50,7 @@ PlanePoint Spherical(double central_meridian, double longitude, double latitude)
 
 struct ForwardCase {
   const char* id;
-  Ellipsoid ellipsoid;
+  Axes ellipsoid;
   double central_meridian;     // degrees
   double longitude, latitude;  // degrees
   double x, y, tolerance;      // metres
@@ -99,7 +94,7 @@ TEST(Polyconic, ForwardMatchesPublishedAndClosedValues) {
 
 struct InverseCase {
   const char* id;
-  Ellipsoid ellipsoid;
+  Axes ellipsoid;
   double central_meridian;
   double x, y;                 // metres
   double longitude, latitude;  // degrees
@@ -142,7 +137,7 @@ TEST(Polyconic, SphereCentralMeridianConvergesAtTheFirstCorrection) {
 
 struct RoundTripCase {
   const char* id;
-  Ellipsoid ellipsoid;
+  Axes ellipsoid;
   double longitude, latitude;  // degrees, central meridian -96
 };
 

@@ -14,23 +14,19 @@ namespace {
 using testing_support::ProjectionSession;
 using testing_support::Slots;
 
-// Axes in metres.
-constexpr double kClarkeA = 6378206.4;
-constexpr double kClarkeB = 6356583.8;
-constexpr double kSphereR = 6370997.0;
+using testing_support::kClarkeA;
+using testing_support::kClarkeB;
+using testing_support::kSphereR;
+using testing_support::Axes;
+using testing_support::kClarke;
+using testing_support::kSphere;
 
-struct Ellipsoid {
-  double a, b;
-};
-constexpr Ellipsoid kClarke{kClarkeA, kClarkeB};
-constexpr Ellipsoid kSphere{kSphereR, kSphereR};
-
-ProjectionParameters Parameters(Ellipsoid ellipsoid, double central_meridian, double k0) {
+ProjectionParameters Parameters(Axes ellipsoid, double central_meridian, double k0) {
   return Slots({ellipsoid.a, ellipsoid.b, central_meridian, k0});
 }
 
 // One run of the module on one parameter set, code 1 unless told.
-ProjectionSession Session(Ellipsoid ellipsoid, double central_meridian, double k0, int code = 1) {
+ProjectionSession Session(Axes ellipsoid, double central_meridian, double k0, int code = 1) {
   return ProjectionSession(code, Parameters(ellipsoid, central_meridian, k0));
 }
 
@@ -46,7 +42,7 @@ PlanePoint SphericalForward(double r, double k0, double central_meridian, double
 
 struct ForwardCase {
   const char* id;
-  Ellipsoid ellipsoid;
+  Axes ellipsoid;
   double central_meridian, k0;
   double longitude, latitude;  // degrees
   double x, y, tolerance;      // metres
@@ -93,7 +89,7 @@ TEST(TransverseMercator, ForwardMatchesPublishedAndClosedValues) {
 
 struct InverseCase {
   const char* id;
-  Ellipsoid ellipsoid;
+  Axes ellipsoid;
   double central_meridian, k0;
   double x, y;                  // metres
   double longitude, latitude;   // degrees
@@ -129,7 +125,7 @@ TEST(TransverseMercator, InverseMatchesPublishedAndClosedValues) {
 
 struct RoundTripCase {
   const char* id;
-  Ellipsoid ellipsoid;
+  Axes ellipsoid;
   double longitude, latitude;  // degrees, central meridian -75
   double tolerance;            // degrees
 };

@@ -22,6 +22,18 @@
 
 namespace testing_support {
 
+// The ellipsoids of the projection tests, axes in metres: Clarke 1866, of the
+// published worked examples, and a sphere.
+constexpr double kClarkeA = 6378206.4;
+constexpr double kClarkeB = 6356583.8;
+constexpr double kSphereR = 6370997.0;
+
+struct Axes {
+  double a, b;
+};
+constexpr Axes kClarke{kClarkeA, kClarkeB};
+constexpr Axes kSphere{kSphereR, kSphereR};
+
 // Slots from 1 on, in order; the rest stay 0.
 inline projlib::ProjectionParameters Slots(std::initializer_list<double> values) {
   projlib::ProjectionParameters parameters;
