@@ -155,9 +155,10 @@ class LineDataBase {
         break;
       }
       Reserve(first, second, count + 1);
-      const CoordinatePair<T> point = ReadPoint(j);
-      first[count] = point.first;
-      second[count] = point.second;
+      std::uint8_t bytes[kPointRecordLength];
+      points_.Read(record, bytes);
+      first[count] = Mbf<T>::Decode(bytes);
+      second[count] = Mbf<T>::Decode(bytes + Mbf<T>::kBytes);
       ++count;
       read.last_record_read = record;
       const float next = j + 1.0f;
@@ -229,7 +230,6 @@ class LineDataBase {
   }
 
   const std::string& IndexFileName() const { return index_.Name(); }
-  const std::string& PointFileName() const { return points_.Name(); }
 
  private:
   static std::unique_ptr<platform::ByteFile> Open(platform::FileSystem& files, const std::string& name, Use use) {

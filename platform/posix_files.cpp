@@ -74,13 +74,19 @@ class PosixFile : public ByteFile {
 
 // Opened without blocking, so that a FIFO in place of a file cannot make the
 // open wait for a writer; blocking is restored once the file is known.
-int OpenDescriptor(const std::string& name, int flags) {
-  if (name.empty()) Fail(ENOENT, "(empty name)");
+// -1 with errno set when the open fails.
+int TryOpen(const std::string& name, int flags) {
   for (;;) {
     const int descriptor = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (descriptor >= 0) return descriptor;
-    if (errno != EINTR) Fail(errno, name);
+    if (descriptor >= 0 || errno != EINTR) return descriptor;
   }
+}
+
+int OpenDescriptor(const std::string& name, int flags) {
+  if (name.empty()) Fail(ENOENT, "(empty name)");
+  const int descriptor = TryOpen(name, flags);
+  if (descriptor < 0) Fail(errno, name);
+  return descriptor;
 }
 
 void ClearNonBlocking(int descriptor) {
@@ -137,13 +143,10 @@ std::string SystemReason(int error_number) {
 std::unique_ptr<ByteFile> PosixFileSystem::OpenForReading(const std::string& name) {
   // Read-only when present, so that an input on a read-only medium can be
   // filtered; a missing input base is created empty.
-  int descriptor = -1;
-  for (;;) {
-    descriptor = name.empty() ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor >= 0 || errno != EINTR) break;
-  }
+  if (name.empty()) Fail(ENOENT, "(empty name)");
+  int descriptor = TryOpen(name, O_RDONLY);
   if (descriptor < 0) {
-    if (name.empty() || errno != ENOENT) Fail(name.empty() ? ENOENT : errno, name.empty() ? "(empty name)" : name);
+    if (errno != ENOENT) Fail(errno, name);
     descriptor = OpenDescriptor(name, O_RDWR | O_CREAT);
   }
   RefuseNonRecordFile(descriptor, name);
@@ -158,8 +161,8 @@ std::unique_ptr<ByteFile> PosixFileSystem::OpenForUpdate(const std::string& name
 
 std::optional<std::string> PosixFileSystem::ReadTextFile(const std::string& name) {
   if (name.empty()) return std::nullopt;
-  // Not blocking on the open: a FIFO with no writer reads as an empty file.
-  const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A FIFO with no writer reads as an empty file.
+  const int descriptor = TryOpen(name, O_RDONLY);
   if (descriptor < 0) return std::nullopt;
   struct stat status;
   if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {

@@ -12,10 +12,7 @@ constexpr std::size_t kWriteBufferBytes = 256 * 1024;
 }  // namespace
 
 RecordFile::RecordFile(std::unique_ptr<ByteFile> file, std::size_t record_length)
-    : file_(std::move(file)), record_length_(record_length), file_size_(file_->Size()) {
-  read_window_.resize(kReadWindowBytes);
-  pending_.reserve(kWriteBufferBytes);
-}
+    : file_(std::move(file)), record_length_(record_length), file_size_(file_->Size()) {}
 
 // A file not closed belongs to a run abandoned after a failure: what is still
 // pending is dropped, so that nothing (an index header least of all) reaches
@@ -40,6 +37,9 @@ void RecordFile::ReadBytes(std::uint64_t offset, std::size_t size, std::uint8_t*
   if (size >= kReadWindowBytes / 2) {
     got = offset < file_size_ ? file_->ReadAt(offset, data, size) : 0;
   } else {
+    // The window is made at the first read through it: an output file is
+    // never read.
+    if (read_window_.empty()) read_window_.resize(kReadWindowBytes);
     read_offset_ = offset;
     read_size_ = offset < file_size_ ? file_->ReadAt(offset, read_window_.data(), kReadWindowBytes) : 0;
     got = std::min(read_size_, size);
