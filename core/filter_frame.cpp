@@ -106,19 +106,17 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
   LineWriter<T> writer(output);
   console.MoveCursor(24, 1);
 
-  // A pass ends at the last line record the index file holds, whatever its
-  // header claims.
-  const double lines_present = static_cast<double>(input.LineRecordsPresent());
+  const std::int64_t lines = input.LinesToVisit(headers.LineCount);
   LineBuffer<T> line;
   for (;;) {
     const float selected_code = console.ReadSingleOrEnd(kCodePrompt).value_or(0.0f);
     if (selected_code == 0.0f) break;
-    for (float i = 1.0f; i <= headers.LineCount && static_cast<double>(i) <= lines_present;) {
+    for (std::int64_t number = 1; number <= lines; ++number) {
+      const float i = static_cast<float>(number);
       const LineIndexRecord record = input.ReadLineIndex(i);
-      if ((selected_code == -1.0f || selected_code == record.LineCode) && record.FirstPoint > 0.0f &&
-          record.LastPoint > 0.0f) {
-        const LinePointsRead read = input.ReadLinePoints(record, line.first, line.second);
-        line.count = read.count;
+      if ((selected_code == -1.0f || selected_code == record.LineCode) &&
+          ClassifyPointRange(record) != LineState::kNonPositive) {
+        const LinePointsRead read = input.ReadLinePoints(record, line);
         if (read.cut) console.PrintLine(CutLineMessage(i, read.last_record_read));
         const LineKind kind = KindOfCode(record.LineCode);
         if (kind != LineKind::kCopied) program.TreatLine(kind, line, squared_tolerance);
@@ -126,9 +124,6 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
       }
       console.MoveCursor(25, 1);
       console.PrintNumber(i);
-      const float next = i + 1.0f;
-      if (next == i) break;  // no further line number can be formed
-      i = next;
     }
     console.EndLine();
     if (selected_code == -1.0f) break;

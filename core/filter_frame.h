@@ -24,14 +24,6 @@ struct FilterTexts {
   std::string_view output_prompt;  // "ENTER ... OUTPUT DATA BASE: "
 };
 
-// A selected line of a whole-line or piece code: its points and count.
-template <typename T>
-struct LineBuffer {
-  std::vector<T> first;   // x, or latitude
-  std::vector<T> second;  // y, or longitude
-  std::int32_t count = 0;
-};
-
 template <typename T>
 class FilterProgram {
  public:

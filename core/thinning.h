@@ -10,19 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/line_kind.h"
 #include "platform/console.h"
 
 namespace core {
-
-// What a selected line's code asks for (ranges inclusive, compared as
-// numbers).
-enum class LineKind { kWholeLine, kPieces, kCopied };
-
-inline LineKind KindOfCode(float line_code) {
-  if (line_code >= 1.0f && line_code <= 99.0f) return LineKind::kWholeLine;
-  if (line_code >= 400.0f && line_code <= 499.0f) return LineKind::kPieces;
-  return LineKind::kCopied;
-}
 
 // Squared distance of P from the infinite straight line through A and B, by
 // the case of the chord: coinciding ends, horizontal, vertical, general.
@@ -222,32 +213,22 @@ void ThinLine(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspac
   n = k;
 }
 
-// Thinning by pieces (piece codes): a piece runs from its first point to the
-// first later point equal to it in both coordinates (or to the end of the
-// line); each piece is thinned alone and the kept pieces are joined again in
+// Thinning by pieces (piece codes): a piece runs from its first point to
+// PieceEnd; each piece is thinned alone and the kept pieces are joined again in
 // their order. A single point left after the last closed piece is kept as a
 // piece of its own.
 template <typename T>
 void ThinByPieces(T* x, T* y, std::int32_t& count, T squared_tolerance, ThinningWorkspace& work) {
   std::int32_t total = 0;
-  std::int32_t start = 1;
-  while (start <= count) {
-    const T x0 = x[start - 1];
-    const T y0 = y[start - 1];
-    std::int32_t end = count;
-    for (std::int32_t k = start + 1; k <= count; ++k) {
-      if (x[k - 1] == x0 && y[k - 1] == y0) {
-        end = k;
-        break;
-      }
-    }
+  for (std::int32_t start = 0; start < count;) {
+    const std::int32_t end = PieceEnd(x, y, start, count);
     std::int32_t m = end - start + 1;
-    ThinLine(x + (start - 1), y + (start - 1), m, squared_tolerance, work);
+    ThinLine(x + start, y + start, m, squared_tolerance, work);
     // The kept points of a piece never outnumber its points, so the join
     // never overwrites a point of a later piece.
-    if (total != start - 1) {
-      std::memmove(x + total, x + (start - 1), static_cast<std::size_t>(m) * sizeof(T));
-      std::memmove(y + total, y + (start - 1), static_cast<std::size_t>(m) * sizeof(T));
+    if (total != start) {
+      std::memmove(x + total, x + start, static_cast<std::size_t>(m) * sizeof(T));
+      std::memmove(y + total, y + start, static_cast<std::size_t>(m) * sizeof(T));
     }
     total += m;
     start = end + 1;

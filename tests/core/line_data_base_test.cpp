@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "platform/failure.h"
 #include "platform/memory_files.h"
 #include "support/test_bases.h"
@@ -80,6 +83,76 @@ TEST(LineDataBase, ReadsLineRangesWithoutInventingPoints) {
       EXPECT_EQ(y[k], -row.xs[k]) << row.id;
     }
     EXPECT_EQ(read.cut, row.cut) << row.id;
+  }
+}
+
+struct VisitCase {
+  const char* id;
+  float line_count;
+  std::int64_t records_present;
+  std::int64_t lines;
+};
+
+const VisitCase kVisits[] = {
+    {"all lines", 3, 10, 3},
+    {"a fractional count rounds down", 3.7f, 10, 3},
+    {"no further than the line records present", 10, 4, 4},
+    {"a count below 1", 0.5f, 10, 0},
+    {"a count of 0", 0, 10, 0},
+    {"a negative count", -5, 10, 0},
+    {"a count that is no number", std::nanf(""), 10, 0},
+    {"no line record present", 5, 0, 0},
+    {"an endless count", INFINITY, 20, 20},
+    {"up to 2^24, where a single line number stops stepping", 3e7f, 40000000, 16777216},
+};
+
+TEST(LineRecords, APassVisitsTheLinesCountedAndPresent) {
+  for (const VisitCase& row : kVisits) {
+    EXPECT_EQ(core::LinesToVisit(row.line_count, row.records_present), row.lines) << row.id;
+  }
+}
+
+struct StateCase {
+  const char* id;
+  float first, last;
+  core::LineState state;
+};
+
+const StateCase kStates[] = {
+    {"whole range", 6, 9, core::LineState::kRead},
+    {"one point", 7, 7, core::LineState::kRead},
+    {"fractional first rounding to record 1", 0.51f, 3, core::LineState::kRead},
+    {"FirstPoint 0", 0, 9, core::LineState::kNonPositive},
+    {"LastPoint 0", 6, 0, core::LineState::kNonPositive},
+    {"negative FirstPoint", -1, 9, core::LineState::kNonPositive},
+    {"FirstPoint no number", std::nanf(""), 9, core::LineState::kNonPositive},
+    {"last before first", 9, 8, core::LineState::kReversed},
+    {"reversed is told before record 0", 0.3f, 0.2f, core::LineState::kReversed},
+    {"FirstPoint 0.5 rounds to record 0 (ties to even)", 0.5f, 3, core::LineState::kRecordZero},
+    {"FirstPoint 0.25 rounds to record 0", 0.25f, 0.25f, core::LineState::kRecordZero},
+};
+
+// The state of a range tells how reading it goes: a record-0 range stops the
+// run, the others read without failing.
+TEST(LineRecords, TheStateOfAPointRangeTellsHowItReads) {
+  platform::MemoryFileSystem files;
+  BaseBuilder builder(false);
+  for (int r = 6; r <= 15; ++r) builder.Points({{double(r), -double(r)}});
+  PutBase(files, "IN", builder.Build());
+  core::DrawingDataBase base(files, "IN", core::DrawingDataBase::Use::kInput);
+  core::LineBuffer<float> line;
+  for (const StateCase& row : kStates) {
+    core::LineIndexRecord record;
+    record.FirstPoint = row.first;
+    record.LastPoint = row.last;
+    EXPECT_EQ(core::ClassifyPointRange(record), row.state) << row.id;
+    if (row.state == core::LineState::kNonPositive) continue;
+    if (row.state == core::LineState::kRecordZero) {
+      EXPECT_THROW(base.ReadLinePoints(record, line), platform::RunFailure) << row.id;
+    } else {
+      EXPECT_NO_THROW(base.ReadLinePoints(record, line)) << row.id;
+      EXPECT_EQ(line.count == 0, row.state == core::LineState::kReversed) << row.id;
+    }
   }
 }
 

@@ -190,16 +190,4 @@ TYPED_TEST(ThinLineTyped, PiecesAreThinnedOneByOne) {
   ExpectKeptPoints<TypeParam>(kPieceCases, std::size(kPieceCases), core::ThinByPieces<TypeParam>);
 }
 
-TEST(LineKind, CodesAreComparedAsNumbers) {
-  EXPECT_EQ(core::KindOfCode(1), core::LineKind::kWholeLine);
-  EXPECT_EQ(core::KindOfCode(99), core::LineKind::kWholeLine);
-  EXPECT_EQ(core::KindOfCode(99.5f), core::LineKind::kCopied);
-  EXPECT_EQ(core::KindOfCode(0.5f), core::LineKind::kCopied);
-  EXPECT_EQ(core::KindOfCode(400), core::LineKind::kPieces);
-  EXPECT_EQ(core::KindOfCode(450), core::LineKind::kPieces);
-  EXPECT_EQ(core::KindOfCode(499), core::LineKind::kPieces);
-  EXPECT_EQ(core::KindOfCode(250), core::LineKind::kCopied);
-  EXPECT_EQ(core::KindOfCode(-1), core::LineKind::kCopied);
-}
-
 }  // namespace
