@@ -5,11 +5,43 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/failure.h"
 
 namespace platform {
 
+// A failure of the system on one named file: a RunFailure whose text is
+// "REASON: NAME" ("Disk full: OUT.LSF"), with both parts at hand for a caller
+// that tells it in its own words.
+class FileFailure : public RunFailure {
+ public:
+  FileFailure(const std::string& reason, const std::string& name)
+      : RunFailure(reason + ": " + name), reason_(reason), name_(name) {}
+  const std::string& Reason() const { return reason_; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string reason_;
+  std::string name_;
+};
+
+// What a name stands for in the file system.
+struct FileStatus {
+  enum class Kind {
+    kMissing,  // nothing of that name, or a folder on its path is missing
+    kFile,     // a regular file
+    kOther,    // a folder, device, FIFO or socket
+    kUnknown,  // the system could not look (reason says why)
+  };
+  Kind kind = Kind::kMissing;
+  std::uint64_t size = 0;  // bytes, of a regular file
+  std::string reason;      // for kMissing and kUnknown, in the console's words
+  bool Exists() const { return kind == Kind::kFile || kind == Kind::kOther; }
+};
+
 // A file of bytes with random access. Failures of the system stop the run
-// (RunFailure) with the system's reason and the file's name.
+// (FileFailure) with the system's reason and the file's name.
 class ByteFile {
  public:
   explicit ByteFile(std::string name) : name_(std::move(name)) {}
@@ -32,7 +64,7 @@ class ByteFile {
   std::string name_;
 };
 
-// The file services of both filters.
+// The file services of both filters and of linebase.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -47,6 +79,20 @@ class FileSystem {
   // True when both names reach the same file (the same path, or the same file
   // through another name).
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+
+  // What the name stands for. Creates nothing.
+  virtual FileStatus Status(const std::string& name) = 0;
+  // Gives the file from the name to, in place of any file called to; within
+  // one folder the name changes at once, so that no reader ever sees a half
+  // file under it. A failure throws FileFailure naming to.
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
+  // Removes a file; false when there was none or it could not be removed.
+  // Used to clear away what a failed run leaves, so it never throws.
+  virtual bool Remove(const std::string& name) = 0;
+  // A name beside the given one ("NAME.TAG-N") for a file written before it
+  // takes the given name, different from the names other runs choose at the
+  // same time.
+  virtual std::string TemporaryName(const std::string& name, std::string_view tag) = 0;
 };
 
 }  // namespace platform

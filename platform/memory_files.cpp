@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/failure.h"
-
 namespace platform {
 
 class MemoryFile : public ByteFile {
@@ -23,7 +21,7 @@ class MemoryFile : public ByteFile {
     const std::uint64_t end = offset + size;
     if (end > bytes_->size()) {
       if (owner_.TotalBytes() + (end - bytes_->size()) > owner_.limit_) {
-        throw RunFailure("Disk full: " + Name());
+        throw FileFailure("Disk full", Name());
       }
       bytes_->resize(end);
     }
@@ -52,6 +50,12 @@ const MemoryFileSystem::Bytes& MemoryFileSystem::Get(const std::string& name) co
   return found == files_.end() ? kNone : *found->second;
 }
 
+std::vector<std::string> MemoryFileSystem::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files_) names.push_back(name);
+  return names;
+}
+
 std::uint64_t MemoryFileSystem::TotalBytes() const {
   std::uint64_t total = 0;
   for (const auto& [name, bytes] : files_) total += bytes->size();
@@ -64,8 +68,8 @@ std::unique_ptr<ByteFile> MemoryFileSystem::OpenForReading(const std::string& na
 
 std::unique_ptr<ByteFile> MemoryFileSystem::OpenForUpdate(const std::string& name) {
   const auto refused = refused_.find(name);
-  if (refused != refused_.end()) throw RunFailure(refused->second + ": " + name);
-  if (name.empty()) throw RunFailure("Path not found: (empty name)");
+  if (refused != refused_.end()) throw FileFailure(refused->second, name);
+  if (name.empty()) throw FileFailure("Path not found", "(empty name)");
   std::shared_ptr<Bytes>& bytes = files_[name];
   if (!bytes) bytes = std::make_shared<Bytes>();
   return std::make_unique<MemoryFile>(name, bytes, *this);
@@ -75,6 +79,29 @@ std::optional<std::string> MemoryFileSystem::ReadTextFile(const std::string& nam
   const auto found = files_.find(name);
   if (found == files_.end() || refused_.count(name) != 0) return std::nullopt;
   return std::string(found->second->begin(), found->second->end());
+}
+
+FileStatus MemoryFileSystem::Status(const std::string& name) {
+  const auto refused = refused_.find(name);
+  if (refused != refused_.end()) return {FileStatus::Kind::kUnknown, 0, refused->second};
+  const auto found = files_.find(name);
+  if (found == files_.end()) return {FileStatus::Kind::kMissing, 0, "Path not found"};
+  return {FileStatus::Kind::kFile, found->second->size(), ""};
+}
+
+void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+  const auto found = files_.find(from);
+  if (found == files_.end()) throw FileFailure("Path not found", to);
+  // Files still open keep their bytes, now under the new name.
+  std::shared_ptr<Bytes> bytes = found->second;
+  files_.erase(found);
+  files_[to] = std::move(bytes);
+}
+
+bool MemoryFileSystem::Remove(const std::string& name) { return files_.erase(name) != 0; }
+
+std::string MemoryFileSystem::TemporaryName(const std::string& name, std::string_view tag) {
+  return name + "." + std::string(tag) + "-" + std::to_string(++temporary_names_);
 }
 
 }  // namespace platform

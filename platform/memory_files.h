@@ -19,18 +19,25 @@ class MemoryFileSystem : public FileSystem {
   void Put(const std::string& name, Bytes contents);
   void PutText(const std::string& name, const std::string& text);
   bool Has(const std::string& name) const { return files_.count(name) != 0; }
+  // The names of all files, in order.
+  std::vector<std::string> Names() const;
   // The contents of a file; empty when there is none.
   const Bytes& Get(const std::string& name) const;
   // Writes that would make all files together longer than this fail with
   // "Disk full".
   void LimitTotalBytes(std::uint64_t limit) { limit_ = limit; }
-  // Opening this name fails with the given reason.
+  // Opening this name fails with the given reason, and so does looking at it.
   void RefuseOpen(const std::string& name, std::string reason) { refused_[name] = std::move(reason); }
 
   std::unique_ptr<ByteFile> OpenForReading(const std::string& name) override;
   std::unique_ptr<ByteFile> OpenForUpdate(const std::string& name) override;
   std::optional<std::string> ReadTextFile(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override { return a == b; }
+  FileStatus Status(const std::string& name) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  bool Remove(const std::string& name) override;
+  // NAME.TAG-N, N counting the names given.
+  std::string TemporaryName(const std::string& name, std::string_view tag) override;
 
  private:
   friend class MemoryFile;
@@ -39,6 +46,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::shared_ptr<Bytes>> files_;
   std::map<std::string, std::string> refused_;
   std::uint64_t limit_ = UINT64_MAX;
+  std::uint64_t temporary_names_ = 0;
 };
 
 }  // namespace platform

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "platform/failure.h"
 
 namespace platform {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t kTextFileLimit = 1 << 20;
 
 [[noreturn]] void Fail(int error_number, const std::string& name) {
-  throw RunFailure(SystemReason(error_number) + ": " + name);
+  throw FileFailure(SystemReason(error_number), name);
 }
 
 class PosixFile : public ByteFile {
@@ -105,7 +105,7 @@ void RefuseNonRecordFile(int descriptor, const std::string& name) {
   if (S_ISDIR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
     ::close(descriptor);
     if (S_ISDIR(status.st_mode)) Fail(EISDIR, name);
-    throw RunFailure("Bad file mode: " + name);
+    throw FileFailure("Bad file mode", name);
   }
   ClearNonBlocking(descriptor);
 }
@@ -201,6 +201,27 @@ bool PosixFileSystem::SameFile(const std::string& a, const std::string& b) {
   const std::filesystem::path path_b = std::filesystem::weakly_canonical(b, error);
   if (error) return false;
   return path_a == path_b;
+}
+
+FileStatus PosixFileSystem::Status(const std::string& name) {
+  struct stat status;
+  if (::stat(name.c_str(), &status) != 0) {
+    const int error = errno;
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    return {missing ? FileStatus::Kind::kMissing : FileStatus::Kind::kUnknown, 0, SystemReason(error)};
+  }
+  if (!S_ISREG(status.st_mode)) return {FileStatus::Kind::kOther, 0, ""};
+  return {FileStatus::Kind::kFile, static_cast<std::uint64_t>(status.st_size), ""};
+}
+
+void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) Fail(errno, to);
+}
+
+bool PosixFileSystem::Remove(const std::string& name) { return std::remove(name.c_str()) == 0; }
+
+std::string PosixFileSystem::TemporaryName(const std::string& name, std::string_view tag) {
+  return name + "." + std::string(tag) + "-" + std::to_string(::getpid());
 }
 
 }  // namespace platform

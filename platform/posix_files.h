@@ -11,6 +11,11 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<ByteFile> OpenForUpdate(const std::string& name) override;
   std::optional<std::string> ReadTextFile(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;
+  FileStatus Status(const std::string& name) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  bool Remove(const std::string& name) override;
+  // NAME.TAG-PID: the process number keeps runs at the same time apart.
+  std::string TemporaryName(const std::string& name, std::string_view tag) override;
 };
 
 // The console's name for a failure of the system ("Disk full", "Permission
