@@ -5,11 +5,7 @@
 // It is written under a temporary name and takes its own name only when
 // complete, so a failed import leaves no half base and spoils no old one.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,30 +13,28 @@
 #include "core/line_data_base.h"
 #include "linebase/commands.h"
 #include "linebase/input_base.h"
-#include "platform/posix_files.h"
+#include "platform/files.h"
 
 namespace linebase {
 
 template <typename T>
 class BaseBuilder {
  public:
-  BaseBuilder(const std::string& given_name, bool overwrite)
-      : name_(OutputBaseName(given_name)), temporary_(name_ + ".linebase-" + std::to_string(::getpid())) {
+  BaseBuilder(platform::FileSystem& files, const std::string& given_name, bool overwrite)
+      : files_(files), name_(OutputBaseName(given_name)), temporary_(files.TemporaryName(name_, "linebase")) {
     for (const char* extension : {".NDX", ".LSF"}) {
       const std::string path = name_ + extension;
-      struct stat status;
-      if (!overwrite && ::stat(path.c_str(), &status) == 0) {
+      if (!overwrite && files_.Status(path).Exists()) {
         throw Failure(path + " exists; give --overwrite to replace the base " + name_);
       }
-      std::remove((temporary_ + extension).c_str());
+      files_.Remove(temporary_ + extension);
     }
     try {
       base_ = std::make_unique<core::LineDataBase<T>>(files_, temporary_, core::LineDataBase<T>::Use::kOutput);
-    } catch (const platform::RunFailure& failure) {
+    } catch (const platform::FileFailure& failure) {
       // The reason, without the temporary name.
-      const std::string reason = failure.what();
-      for (const char* extension : {".NDX", ".LSF"}) std::remove((temporary_ + extension).c_str());
-      throw Failure("cannot create the base " + name_ + ": " + reason.substr(0, reason.find(':')));
+      RemoveTemporaries();
+      throw Failure("cannot create the base " + name_ + ": " + failure.Reason());
     }
     writer_ = std::make_unique<core::LineWriter<T>>(*base_);
   }
@@ -49,7 +43,7 @@ class BaseBuilder {
     if (finished_) return;
     writer_.reset();
     base_.reset();
-    for (const char* extension : {".NDX", ".LSF"}) std::remove((temporary_ + extension).c_str());
+    RemoveTemporaries();
   }
 
   BaseBuilder(const BaseBuilder&) = delete;
@@ -93,14 +87,21 @@ class BaseBuilder {
       throw Failure(Named(failure));
     }
     for (const char* extension : {".NDX", ".LSF"}) {
-      const std::string from = temporary_ + extension;
       const std::string to = name_ + extension;
-      if (std::rename(from.c_str(), to.c_str()) != 0) throw Failure("cannot create " + to + ": " + SystemReasonNow());
+      try {
+        files_.Rename(temporary_ + extension, to);
+      } catch (const platform::FileFailure& failure) {
+        throw Failure("cannot create " + to + ": " + failure.Reason());
+      }
     }
     finished_ = true;
   }
 
  private:
+  void RemoveTemporaries() {
+    for (const char* extension : {".NDX", ".LSF"}) files_.Remove(temporary_ + extension);
+  }
+
   // A failure of the files ("Disk full: NAME", "Overflow: ...") told with
   // the base's own name rather than its temporary one.
   std::string Named(const platform::RunFailure& failure) const {
@@ -126,9 +127,9 @@ class BaseBuilder {
     }
   }
 
+  platform::FileSystem& files_;
   std::string name_;
   std::string temporary_;
-  platform::PosixFileSystem files_;
   core::BaseHeaders<T> headers_;
   std::unique_ptr<core::LineDataBase<T>> base_;
   std::unique_ptr<core::LineWriter<T>> writer_;

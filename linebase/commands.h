@@ -1,8 +1,9 @@
 #pragma once
 
-// The commands of linebase, callable from tests. Each writes its report to
-// out, its warnings to err, and throws Failure (or platform::RunFailure) on
-// an error; Run in linebase.h turns those into a message and exit status 1.
+// The commands of linebase, callable from tests. Each works on the files of
+// the given file system, writes its report to out, its warnings to err, and
+// throws Failure (or platform::RunFailure) on an error; Run in linebase.h
+// turns those into a message and exit status 1.
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "linebase/text_output.h"
+#include "platform/files.h"
 
 namespace linebase {
 
@@ -28,12 +30,15 @@ struct ImportOptions {
   std::optional<std::string> control_points;  // eight numbers, comma separated
 };
 
-void Info(const std::string& base, std::optional<Variant> variant, std::ostream& out);
-void Dump(const std::string& base, std::optional<Variant> variant, const LineRange& lines, std::ostream& out);
-void Export(const std::string& base, const std::string& output, std::optional<Variant> variant, std::ostream& err);
-void Import(const std::string& input, const std::string& base, const ImportOptions& options, std::ostream& err);
-void Compare(const std::string& before, const std::string& after, const std::optional<std::string>& svg,
-             std::optional<Variant> variant, std::ostream& out);
+void Info(platform::FileSystem& files, const std::string& base, std::optional<Variant> variant, std::ostream& out);
+void Dump(platform::FileSystem& files, const std::string& base, std::optional<Variant> variant,
+          const LineRange& lines, std::ostream& out);
+void Export(platform::FileSystem& files, const std::string& base, const std::string& output,
+            std::optional<Variant> variant, std::ostream& err);
+void Import(platform::FileSystem& files, const std::string& input, const std::string& base,
+            const ImportOptions& options, std::ostream& err);
+void Compare(platform::FileSystem& files, const std::string& before, const std::string& after,
+             const std::optional<std::string>& svg, std::optional<Variant> variant, std::ostream& out);
 
 // The help texts: the program's, and each command's.
 std::string_view ProgramHelp();

@@ -7,6 +7,7 @@
 #include "linebase/report.h"
 #include "linebase/summary.h"
 #include "linebase/svg.h"
+#include "linebase/text_files.h"
 
 namespace linebase {
 namespace {
@@ -19,20 +20,6 @@ std::string Share(std::int64_t kept, std::int64_t of) {
 }
 
 template <typename T>
-PlotBox PlotExtent(const BoundingBox<T>& box) {
-  PlotBox plot;
-  if (box.empty) return plot;
-  if constexpr (VariantOf<T>() == Variant::kMap) {
-    plot.Add(static_cast<double>(box.min_second), static_cast<double>(box.min_first));
-    plot.Add(static_cast<double>(box.max_second), static_cast<double>(box.max_first));
-  } else {
-    plot.Add(static_cast<double>(box.min_first), static_cast<double>(box.min_second));
-    plot.Add(static_cast<double>(box.max_first), static_cast<double>(box.max_second));
-  }
-  return plot;
-}
-
-template <typename T>
 void DrawBase(InputBase<T>& base, SvgDrawing& drawing, std::string_view group) {
   drawing.BeginGroup(group);
   Line<T> line;
@@ -42,11 +29,8 @@ void DrawBase(InputBase<T>& base, SvgDrawing& drawing, std::string_view group) {
     const std::string attributes =
         "data-line=\"" + std::to_string(i) + "\" data-code=\"" + Shortest(line.record.LineCode) + "\"";
     const bool pieces = core::KindOfCode(line.record.LineCode) == core::LineKind::kPieces;
-    if constexpr (VariantOf<T>() == Variant::kMap) {
-      drawing.Path(attributes, line.second.data(), line.first.data(), line.count, pieces);
-    } else {
-      drawing.Path(attributes, line.first.data(), line.second.data(), line.count, pieces);
-    }
+    const auto [x, y] = core::StoredToXY<T, const T*>(line.first.data(), line.second.data());
+    drawing.Path(attributes, x, y, line.count, pieces);
   }
   drawing.EndGroup();
 }
@@ -57,8 +41,8 @@ std::string Headline(const std::string& name, Variant variant, std::int64_t line
 }
 
 template <typename T>
-void CompareBases(InputBase<T>& before, InputBase<T>& after, const std::optional<std::string>& svg,
-                  std::ostream& out) {
+void CompareBases(platform::FileSystem& files, InputBase<T>& before, InputBase<T>& after,
+                  const std::optional<std::string>& svg, std::ostream& out) {
   const Summary<T> was = Summarise(before);
   const Summary<T> is = Summarise(after);
   out << "before  " << Headline(before.Location().name, VariantOf<T>(), was.lines, was.points) << '\n'
@@ -85,8 +69,8 @@ void CompareBases(InputBase<T>& before, InputBase<T>& after, const std::optional
   table.Write(out, "");
 
   if (!svg) return;
-  PlotBox box = PlotExtent(was.box);
-  box.Add(PlotExtent(is.box));
+  PlotBox box = was.box.template As<double>();
+  box.Add(is.box.template As<double>());
   const std::vector<LegendEntry> legend = {
       {"#9cc3e6", 4, "before: " + before.Location().name + ", " + std::to_string(was.points) + " points"},
       {"#c0392b", 1, "after: " + after.Location().name + ", " + std::to_string(is.points) + " points (" +
@@ -94,7 +78,7 @@ void CompareBases(InputBase<T>& before, InputBase<T>& after, const std::optional
   };
   const std::string title = "Before and after: " + before.Location().name + " and " + after.Location().name +
                             (VariantOf<T>() == Variant::kMap ? " (longitude across, latitude up)" : "");
-  OutputFile file(*svg);
+  OutputFile file(files, *svg);
   SvgDrawing drawing(file.Stream(), box, title, legend);
   DrawBase(before, drawing, "class=\"before\" stroke=\"#9cc3e6\" stroke-width=\"4\"");
   DrawBase(after, drawing, "class=\"after\" stroke=\"#c0392b\" stroke-width=\"1\"");
@@ -105,22 +89,22 @@ void CompareBases(InputBase<T>& before, InputBase<T>& after, const std::optional
 
 }  // namespace
 
-void Compare(const std::string& before_name, const std::string& after_name, const std::optional<std::string>& svg,
-             std::optional<Variant> variant, std::ostream& out) {
+void Compare(platform::FileSystem& files, const std::string& before_name, const std::string& after_name,
+             const std::optional<std::string>& svg, std::optional<Variant> variant, std::ostream& out) {
   if (svg && FileKind(*svg) != ".svg") throw Failure("the drawing of compare is an SVG file: name it .svg");
-  const BaseLocation before = LocateInputBase(before_name);
-  const BaseLocation after = LocateInputBase(after_name);
-  const VariantChoice before_variant = ChooseVariant(before, variant);
-  const VariantChoice after_variant = ChooseVariant(after, variant);
+  const BaseLocation before = LocateInputBase(files, before_name);
+  const BaseLocation after = LocateInputBase(files, after_name);
+  const VariantChoice before_variant = ChooseVariant(files, before, variant);
+  const VariantChoice after_variant = ChooseVariant(files, after, variant);
   if (before_variant.variant != after_variant.variant) {
     throw Failure(before.name + " is a " + std::string(VariantName(before_variant.variant)) + " base and " +
                   after.name + " a " + std::string(VariantName(after_variant.variant)) +
                   " base: compare takes two bases of one variant");
   }
   WithCoordinateType(before_variant.variant, [&]<typename T>() {
-    InputBase<T> was(before);
-    InputBase<T> is(after);
-    CompareBases(was, is, svg, out);
+    InputBase<T> was(files, before);
+    InputBase<T> is(files, after);
+    CompareBases(files, was, is, svg, out);
   });
 }
 

@@ -11,7 +11,7 @@ void DumpLines(InputBase<T>& base, const LineRange& range, std::ostream& out) {
   TextWriter text(out);
   text << "# " << base.Location().name << ": " << VariantName(VariantOf<T>()) << " base, "
        << base.LinesToVisit() << " lines; each line record, then its points: "
-       << (VariantOf<T>() == Variant::kMap ? "point latitude longitude\n" : "point x y\n");
+       << (core::kStoresLatitudeFirst<T> ? "point latitude longitude\n" : "point x y\n");
   Line<T> line;
   const std::int64_t last = std::min(range.last, base.LinesToVisit());
   for (std::int64_t i = range.first; i <= last; ++i) {
@@ -20,10 +20,10 @@ void DumpLines(InputBase<T>& base, const LineRange& range, std::ostream& out) {
     text << "line " << i << ": code " << record.LineCode << ", aux1 " << record.Auxiliary1 << ", aux2 "
          << record.Auxiliary2 << ", FirstPoint " << record.FirstPoint << ", LastPoint " << record.LastPoint << ", ";
     switch (line.state) {
-      case LineState::kNonPositive: text << "no points (a point number not above 0: the filters skip it)\n"; break;
-      case LineState::kRecordZero: text << "no points (FirstPoint rounds to record 0)\n"; break;
-      case LineState::kReversed: text << "no points (LastPoint < FirstPoint)\n"; break;
-      case LineState::kRead:
+      case core::LineState::kNonPositive: text << "no points (a point number not above 0: the filters skip it)\n"; break;
+      case core::LineState::kRecordZero: text << "no points (FirstPoint rounds to record 0)\n"; break;
+      case core::LineState::kReversed: text << "no points (LastPoint < FirstPoint)\n"; break;
+      case core::LineState::kRead:
         text << static_cast<std::int64_t>(line.count) << (line.count == 1 ? " point" : " points");
         if (line.read.cut) {
           text << " (cut: the range runs past the end of the point file, read up to record "
@@ -40,11 +40,12 @@ void DumpLines(InputBase<T>& base, const LineRange& range, std::ostream& out) {
 
 }  // namespace
 
-void Dump(const std::string& base_name, std::optional<Variant> variant, const LineRange& range, std::ostream& out) {
-  const BaseLocation location = LocateInputBase(base_name);
-  const VariantChoice choice = ChooseVariant(location, variant);
+void Dump(platform::FileSystem& files, const std::string& base_name, std::optional<Variant> variant,
+          const LineRange& range, std::ostream& out) {
+  const BaseLocation location = LocateInputBase(files, base_name);
+  const VariantChoice choice = ChooseVariant(files, location, variant);
   WithCoordinateType(choice.variant, [&]<typename T>() {
-    InputBase<T> base(location);
+    InputBase<T> base(files, location);
     DumpLines(base, range, out);
   });
 }

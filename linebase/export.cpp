@@ -3,24 +3,22 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/thinning.h"
+#include "core/line_kind.h"
 #include "linebase/commands.h"
 #include "linebase/input_base.h"
 #include "linebase/summary.h"
 #include "linebase/svg.h"
+#include "linebase/text_files.h"
 
 namespace linebase {
 namespace {
 
 // GeoJSON and CSV give positions as x, y: longitude before latitude in map
-// bases, which store latitude first.
+// bases.
 template <typename T>
 void Position(TextWriter& text, T first, T second, char separator) {
-  if constexpr (VariantOf<T>() == Variant::kMap) {
-    text << second << separator << first;
-  } else {
-    text << first << separator << second;
-  }
+  const core::XYPair<T> point = core::StoredToXY<T>(first, second);
+  text << point.x << separator << point.y;
 }
 
 std::string Count(std::int64_t count, std::string_view what) {
@@ -38,7 +36,7 @@ struct ExportWarnings {
   std::int64_t cut = 0;
   template <typename T>
   void Note(const Line<T>& line) {
-    if (line.state != LineState::kRead) ++unreadable;
+    if (line.state != core::LineState::kRead) ++unreadable;
     if (line.read.cut) ++cut;
   }
   void Tell(const std::string& base, std::ostream& err) const {
@@ -136,16 +134,11 @@ void WriteCsv(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings) {
   }
 }
 
+// The points of a line as drawn: x across, y up (longitude, latitude in a
+// map base).
 template <typename T>
-void PlotAxes(const Line<T>& line, const T*& x, const T*& y) {
-  // Map bases are drawn with longitude across and latitude up.
-  if constexpr (VariantOf<T>() == Variant::kMap) {
-    x = line.second.data();
-    y = line.first.data();
-  } else {
-    x = line.first.data();
-    y = line.second.data();
-  }
+core::XYPair<const T*> PlotAxes(const Line<T>& line) {
+  return core::StoredToXY<T, const T*>(line.first.data(), line.second.data());
 }
 
 template <typename T>
@@ -160,9 +153,7 @@ void WriteSvg(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings) {
   for (std::int64_t i = 1; i <= lines; ++i) {
     base.ReadLine(i, line);
     warnings.Note(line);
-    const T* x;
-    const T* y;
-    PlotAxes(line, x, y);
+    const auto [x, y] = PlotAxes(line);
     for (std::int32_t k = 0; k < line.count; ++k) box.Add(static_cast<double>(x[k]), static_cast<double>(y[k]));
     Tally& kind = kinds[KindIndex(core::KindOfCode(line.record.LineCode))];
     ++kind.lines;
@@ -188,9 +179,7 @@ void WriteSvg(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings) {
     const std::string attributes = "class=\"" + std::string(KindName(kind)) + "\" stroke=\"" +
                                    std::string(KindColour(static_cast<int>(KindIndex(kind)))) + "\" data-line=\"" +
                                    std::to_string(i) + "\" data-code=\"" + Shortest(line.record.LineCode) + "\"";
-    const T* x;
-    const T* y;
-    PlotAxes(line, x, y);
+    const auto [x, y] = PlotAxes(line);
     drawing.Path(attributes, x, y, line.count, kind == core::LineKind::kPieces);
   }
   drawing.EndGroup();
@@ -208,18 +197,18 @@ std::string FileKind(const std::string& path) {
   return kind;
 }
 
-void Export(const std::string& base_name, const std::string& output, std::optional<Variant> variant,
-            std::ostream& err) {
+void Export(platform::FileSystem& files, const std::string& base_name, const std::string& output,
+            std::optional<Variant> variant, std::ostream& err) {
   const std::string kind = FileKind(output);
   if (kind != ".geojson" && kind != ".json" && kind != ".csv" && kind != ".svg") {
     throw Failure("cannot tell what to write to " + output + ": name it .geojson, .csv or .svg");
   }
-  const BaseLocation location = LocateInputBase(base_name);
-  const VariantChoice choice = ChooseVariant(location, variant);
+  const BaseLocation location = LocateInputBase(files, base_name);
+  const VariantChoice choice = ChooseVariant(files, location, variant);
   ExportWarnings warnings;
   WithCoordinateType(choice.variant, [&]<typename T>() {
-    InputBase<T> base(location);
-    OutputFile file(output);
+    InputBase<T> base(files, location);
+    OutputFile file(files, output);
     if (kind == ".csv") {
       WriteCsv(base, file.Stream(), warnings);
     } else if (kind == ".svg") {

@@ -2,13 +2,10 @@
 
 #include "linebase/import.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
+#include "linebase/text_files.h"
+#include "platform/console.h"
 
 namespace linebase {
-
-std::optional<float> ParseSingle(std::string_view text, bool* too_large) { return ParseNumber<float>(text, too_large); }
 
 template <typename T>
 void ApplyHeaderOptions(const ImportOptions& options, core::BaseHeaders<T>& headers) {
@@ -27,7 +24,7 @@ void ApplyHeaderOptions(const ImportOptions& options, core::BaseHeaders<T>& head
     std::string_view rest = *options.control_points;
     for (;;) {
       const std::size_t comma = rest.find(',');
-      const std::optional<T> number = ParseNumber<T>(rest.substr(0, comma));
+      const std::optional<T> number = platform::ParseNumberText<T>(rest.substr(0, comma));
       if (!number) break;
       numbers.push_back(*number);
       if (comma == std::string_view::npos) break;
@@ -37,41 +34,34 @@ void ApplyHeaderOptions(const ImportOptions& options, core::BaseHeaders<T>& head
       throw Failure("--control-points needs eight numbers X1,Y1,X2,Y2,X3,Y3,X4,Y4 (longitude before latitude in a "
                     "map base)");
     }
-    for (std::size_t i = 0; i < 4; ++i) {
-      const T x = numbers[2 * i];
-      const T y = numbers[2 * i + 1];
-      headers.ControlPoints[i] = VariantOf<T>() == Variant::kMap ? core::CoordinatePair<T>{y, x}
-                                                                 : core::CoordinatePair<T>{x, y};
-    }
+    for (std::size_t i = 0; i < 4; ++i) headers.ControlPoints[i] = core::XYToStored<T>(numbers[2 * i], numbers[2 * i + 1]);
   }
 }
 
 template void ApplyHeaderOptions<float>(const ImportOptions&, core::BaseHeaders<float>&);
 template void ApplyHeaderOptions<double>(const ImportOptions&, core::BaseHeaders<double>&);
 
-void Import(const std::string& input, const std::string& base_name, const ImportOptions& options, std::ostream& err) {
+void Import(platform::FileSystem& files, const std::string& input, const std::string& base_name,
+            const ImportOptions& options, std::ostream& err) {
   const std::string kind = FileKind(input);
   if (kind != ".geojson" && kind != ".json" && kind != ".csv") {
     throw Failure("cannot tell how to read " + input + ": name it .geojson, .json or .csv");
   }
-  struct stat status;
-  if (::stat(input.c_str(), &status) != 0) throw Failure("cannot open " + input + ": " + SystemReasonNow());
-  if (!S_ISREG(status.st_mode)) throw Failure("cannot read " + input + ": it is not a file");
-  std::ifstream in;
-  std::vector<char> buffer(1 << 20);
-  in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-  in.open(input, std::ios::binary);
-  if (!in) throw Failure("cannot open " + input + ": " + SystemReasonNow());
-
+  InputFile in(files, input);
   ImportReport report;
   WithCoordinateType(options.variant, [&]<typename T>() {
-    BaseBuilder<T> builder(base_name, options.overwrite);
-    if (kind == ".csv") {
-      ReadCsv<T>(in, input, options, builder, report);
-    } else {
-      ReadGeoJson<T>(in, input, options, builder, report);
+    BaseBuilder<T> builder(files, base_name, options.overwrite);
+    try {
+      if (kind == ".csv") {
+        ReadCsv<T>(in.Stream(), input, options, builder, report);
+      } else {
+        ReadGeoJson<T>(in.Stream(), input, options, builder, report);
+      }
+    } catch (const platform::FileFailure& failure) {
+      // The builder tells failures of the base in its own words: this one
+      // is the input's.
+      throw Failure("cannot read " + input + ": " + failure.Reason());
     }
-    if (in.bad()) throw Failure("cannot read " + input + ": " + SystemReasonNow());
     ApplyHeaderOptions(options, builder.Headers());
     builder.Finish();
   });

@@ -30,7 +30,4 @@ void ReadCsv(std::istream& in, const std::string& name, const ImportOptions& opt
 template <typename T>
 void ApplyHeaderOptions(const ImportOptions& options, core::BaseHeaders<T>& headers);
 
-// A property or column value read as a single (code, aux1, aux2).
-std::optional<float> ParseSingle(std::string_view text, bool* too_large = nullptr);
-
 }  // namespace linebase

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "linebase/import.h"
+#include "platform/console.h"
 
 namespace linebase {
 namespace {
@@ -94,7 +95,6 @@ class CsvReader {
         Data(row);
       }
     }
-    if (in.bad()) throw Failure("cannot read " + name_ + ": " + SystemReasonNow());
     if (!header_seen_) throw Failure(name_ + " has no header row (line,code,point,x,y,...)");
     FlushLine();
   }
@@ -124,12 +124,12 @@ class CsvReader {
     } else if (word == "control_point") {
       std::string index, x, y;
       words >> index >> x >> y;
-      const std::optional<T> px = ParseNumber<T>(x);
-      const std::optional<T> py = ParseNumber<T>(y);
+      const std::optional<T> px = platform::ParseNumberText<T>(x);
+      const std::optional<T> py = platform::ParseNumberText<T>(y);
       if (index.size() != 1 || index[0] < '1' || index[0] > '4' || !px || !py) {
         throw Failure(Where() + ": a control point is \"# control_point N X Y\" with N from 1 to 4");
       }
-      builder_.Headers().ControlPoints[static_cast<std::size_t>(index[0] - '1')] = StoredOrder(*px, *py);
+      builder_.Headers().ControlPoints[static_cast<std::size_t>(index[0] - '1')] = core::XYToStored<T>(*px, *py);
     }
   }
 
@@ -163,7 +163,7 @@ class CsvReader {
     const std::string text = Field(fields, column);
     if (text.empty()) return fallback;
     bool too_large = false;
-    const std::optional<float> value = ParseSingle(text, &too_large);
+    const std::optional<float> value = platform::ParseNumberText<float>(text, &too_large);
     if (!value) {
       throw Failure(Where() + ": " + std::string(what) + " \"" + text + "\" is " +
                     (too_large ? "too large for an MBF single" : "not a number"));
@@ -173,20 +173,12 @@ class CsvReader {
 
   T Coordinate(const std::string& text) {
     bool too_large = false;
-    const std::optional<T> value = ParseNumber<T>(text, &too_large);
+    const std::optional<T> value = platform::ParseNumberText<T>(text, &too_large);
     if (!value) {
       throw Failure(Where() + ": coordinate \"" + text + "\" is " +
                     (too_large ? "too large for a line data base" : "not a number"));
     }
     return *value;
-  }
-
-  static core::CoordinatePair<T> StoredOrder(T x, T y) {
-    if constexpr (VariantOf<T>() == Variant::kMap) {
-      return {y, x};
-    } else {
-      return {x, y};
-    }
   }
 
   void Data(const std::string& row) {
@@ -225,7 +217,9 @@ class CsvReader {
                       std::to_string(expected) + " was due (the rows of a line come together, in point order)");
       }
     }
-    const core::CoordinatePair<T> stored = StoredOrder(Coordinate(x), Coordinate(y));
+    // y first: a row whose two coordinates are both faulty is told by y.
+    const T y_value = Coordinate(y);
+    const core::CoordinatePair<T> stored = core::XYToStored<T>(Coordinate(x), y_value);
     first_.push_back(stored.first);
     second_.push_back(stored.second);
   }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "linebase/import.h"
+#include "platform/console.h"
 
 namespace linebase {
 namespace {
@@ -289,7 +290,7 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
     if (content == 'a') throw Failure(Where() + ": coordinates mix numbers and arrays");
     content = 'n';
     bool too_large = false;
-    const std::optional<T> value = ParseNumber<T>(text, &too_large);
+    const std::optional<T> value = platform::ParseNumberText<T>(text, &too_large);
     if (!value) throw Failure(Where() + ": coordinate " + text + " is too large for a line data base");
     if (c.number_count < 2) c.numbers[c.number_count] = *value;
     ++c.number_count;
@@ -349,7 +350,7 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
         throw Failure(name_ + ": linebase.control_points must be four positions [x, y]");
       }
       for (std::size_t i = 0; i < 4; ++i) {
-        builder_.Headers().ControlPoints[i] = StoredOrder(control_points_.x[i], control_points_.y[i]);
+        builder_.Headers().ControlPoints[i] = core::XYToStored<T>(control_points_.x[i], control_points_.y[i]);
       }
     }
     if (root_type_ == "FeatureCollection") return;
@@ -366,14 +367,6 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
     WriteFeature(feature, "the geometry of " + name_);
   }
 
-  static core::CoordinatePair<T> StoredOrder(T x, T y) {
-    if constexpr (VariantOf<T>() == Variant::kMap) {
-      return {y, x};
-    } else {
-      return {x, y};
-    }
-  }
-
   float Number(const Feature<T>& feature, const std::string& property, const std::string& where,
                std::optional<float> fallback) {
     const Scalar* value = feature.Property(property);
@@ -384,7 +377,7 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
     }
     if (value->kind == Scalar::Kind::kNumber || value->kind == Scalar::Kind::kString) {
       bool too_large = false;
-      if (const std::optional<float> number = ParseSingle(value->text, &too_large)) return *number;
+      if (const std::optional<float> number = platform::ParseNumberText<float>(value->text, &too_large)) return *number;
       if (too_large) {
         throw Failure(where + ": property \"" + property + "\" " + value->text + " is too large for an MBF single");
       }
@@ -451,7 +444,7 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
 
   void Append(const Coordinates<T>& c, std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
-      const core::CoordinatePair<T> point = StoredOrder(c.x[k], c.y[k]);
+      const core::CoordinatePair<T> point = core::XYToStored<T>(c.x[k], c.y[k]);
       first_.push_back(point.first);
       second_.push_back(point.second);
     }

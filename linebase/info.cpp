@@ -3,7 +3,6 @@
 #include "linebase/commands.h"
 #include "linebase/report.h"
 #include "linebase/summary.h"
-#include "platform/record_file.h"
 
 namespace linebase {
 namespace {
@@ -35,7 +34,7 @@ std::string Pair(T first, T second) {
 }
 
 template <typename T>
-void Report(InputBase<T>& base, const VariantChoice& choice, std::ostream& out) {
+void Report(platform::FileSystem& files, InputBase<T>& base, const VariantChoice& choice, std::ostream& out) {
   const BaseLocation& location = base.Location();
   const core::BaseHeaders<T>& headers = base.Headers();
   constexpr std::size_t kRecord = InputBase<T>::kPointRecordLength;
@@ -79,17 +78,10 @@ void Report(InputBase<T>& base, const VariantChoice& choice, std::ostream& out) 
 
   // Bytes 12-19 of the index header: not a field, but a filter writes the
   // auxiliary values of its last line there.
-  std::uint8_t tail[8] = {};
-  {
-    platform::PosixFileSystem files;
-    platform::RecordFile index(files.OpenForReading(location.index_path), core::kIndexRecordLength);
-    std::uint8_t record[core::kIndexRecordLength];
-    index.Read(1, record);
-    std::copy(record + 12, record + 20, tail);
-  }
+  const std::array<std::uint8_t, 8> tail = IndexHeaderTail(files, location);
   field("index header", "LineCount " + Shortest(headers.LineCount) + ", ReservedPointRecords " +
                             Shortest(headers.ReservedPointRecords) + ", PointRecordsUsed " +
-                            Shortest(headers.PointRecordsUsed) + ", bytes 12-19 " + Hex(tail, 8));
+                            Shortest(headers.PointRecordsUsed) + ", bytes 12-19 " + Hex(tail.data(), tail.size()));
   field("header block", Hex(headers.PointHeaderBlock.data(), kRecord) + " \"" +
                             Printable(headers.PointHeaderBlock.data(), kRecord) + "\"");
   for (std::size_t i = 0; i < 4; ++i) {
@@ -158,12 +150,11 @@ void Report(InputBase<T>& base, const VariantChoice& choice, std::ostream& out) 
   if (summary.box.empty) {
     field("bounding box", "none (no points)");
   } else if constexpr (VariantOf<T>() == Variant::kMap) {
-    field("bounding box", "latitude " + Shortest(summary.box.min_first) + " .. " + Shortest(summary.box.max_first) +
-                              ", longitude " + Shortest(summary.box.min_second) + " .. " +
-                              Shortest(summary.box.max_second));
+    field("bounding box", "latitude " + Shortest(summary.box.min_y) + " .. " + Shortest(summary.box.max_y) +
+                              ", longitude " + Shortest(summary.box.min_x) + " .. " + Shortest(summary.box.max_x));
   } else {
-    field("bounding box", "x " + Shortest(summary.box.min_first) + " .. " + Shortest(summary.box.max_first) + ", y " +
-                              Shortest(summary.box.min_second) + " .. " + Shortest(summary.box.max_second));
+    field("bounding box", "x " + Shortest(summary.box.min_x) + " .. " + Shortest(summary.box.max_x) + ", y " +
+                              Shortest(summary.box.min_y) + " .. " + Shortest(summary.box.max_y));
   }
   if (summary.empty.count > 0) {
     notes.push_back(Plural(summary.empty.count, "line", "lines") + " without points (LastPoint = FirstPoint - 1, " +
@@ -180,12 +171,13 @@ void Report(InputBase<T>& base, const VariantChoice& choice, std::ostream& out) 
 
 }  // namespace
 
-void Info(const std::string& base_name, std::optional<Variant> variant, std::ostream& out) {
-  const BaseLocation location = LocateInputBase(base_name);
-  const VariantChoice choice = ChooseVariant(location, variant);
+void Info(platform::FileSystem& files, const std::string& base_name, std::optional<Variant> variant,
+          std::ostream& out) {
+  const BaseLocation location = LocateInputBase(files, base_name);
+  const VariantChoice choice = ChooseVariant(files, location, variant);
   WithCoordinateType(choice.variant, [&]<typename T>() {
-    InputBase<T> base(location);
-    Report(base, choice, out);
+    InputBase<T> base(files, location);
+    Report(files, base, choice, out);
   });
 }
 

@@ -1,9 +1,7 @@
 #include "linebase/input_base.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cmath>
 
 #include "platform/record_file.h"
 
@@ -25,37 +23,32 @@ std::string WithoutBaseExtension(const std::string& given) {
   return given;
 }
 
-bool Exists(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0;
-}
-
-std::uint64_t RegularFileSize(const std::string& base, const std::string& path) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) {
+std::uint64_t RegularFileSize(platform::FileSystem& files, const std::string& base, const std::string& path) {
+  const platform::FileStatus status = files.Status(path);
+  switch (status.kind) {
+    case platform::FileStatus::Kind::kMissing:
       throw Failure(base + " is not a line data base: " + path + " does not exist");
-    }
-    throw Failure("cannot open " + path + ": " + SystemReasonNow());
+    case platform::FileStatus::Kind::kUnknown: throw Failure("cannot open " + path + ": " + status.reason);
+    case platform::FileStatus::Kind::kOther: throw Failure(base + " is not a line data base: " + path + " is not a file");
+    case platform::FileStatus::Kind::kFile: break;
   }
-  if (!S_ISREG(status.st_mode)) throw Failure(base + " is not a line data base: " + path + " is not a file");
-  return static_cast<std::uint64_t>(status.st_size);
+  return status.size;
 }
 
 }  // namespace
 
-BaseLocation LocateInputBase(const std::string& given) {
+BaseLocation LocateInputBase(platform::FileSystem& files, const std::string& given) {
   if (given.empty()) throw Failure("no base named");
   BaseLocation location;
   location.name = given;
-  if (!Exists(given + ".NDX") && !Exists(given + ".LSF")) {
+  if (!files.Status(given + ".NDX").Exists() && !files.Status(given + ".LSF").Exists()) {
     const std::string stripped = WithoutBaseExtension(given);
     if (stripped != given) location.name = stripped;
   }
   location.index_path = location.name + ".NDX";
   location.point_path = location.name + ".LSF";
-  location.index_bytes = RegularFileSize(location.name, location.index_path);
-  location.point_bytes = RegularFileSize(location.name, location.point_path);
+  location.index_bytes = RegularFileSize(files, location.name, location.index_path);
+  location.point_bytes = RegularFileSize(files, location.name, location.point_path);
   return location;
 }
 
@@ -66,7 +59,8 @@ std::string OutputBaseName(const std::string& given) {
 
 std::string_view VariantName(Variant variant) { return variant == Variant::kMap ? "map" : "drawing"; }
 
-VariantChoice ChooseVariant(const BaseLocation& location, std::optional<Variant> forced) {
+VariantChoice ChooseVariant(platform::FileSystem& files, const BaseLocation& location,
+                            std::optional<Variant> forced) {
   if (forced) {
     return {*forced, std::string("given by --") + std::string(VariantName(*forced))};
   }
@@ -80,15 +74,13 @@ VariantChoice ChooseVariant(const BaseLocation& location, std::optional<Variant>
   if (bytes % 16 != 0) return {Variant::kDrawing, "the point file holds whole 8-byte records only"};
 
   // A whole number of 16-byte records is also one of 8-byte records: the
-  // index tells which the base was written with.
+  // index tells which the base was written with. The index file is the same
+  // in both variants, so the base is read as either to look at it.
   const std::int64_t records8 = static_cast<std::int64_t>(bytes / 8);
   const std::int64_t records16 = static_cast<std::int64_t>(bytes / 16);
-  platform::PosixFileSystem files;
-  platform::RecordFile index(files.OpenForReading(location.index_path), core::kIndexRecordLength);
-  std::uint8_t record[core::kIndexRecordLength];
-  index.Read(1, record);
-  const float line_count = core::MbfSingleToFloat(record);
-  const float used = core::MbfSingleToFloat(record + 8);
+  core::DrawingDataBase base(files, location.name, core::DrawingDataBase::Use::kInput);
+  const core::BaseHeaders<float> headers = base.ReadBaseHeaders();
+  const float used = headers.PointRecordsUsed;
   const auto matches = [](float number, std::int64_t records) {
     return number == std::floor(number) && static_cast<double>(number) == static_cast<double>(records);
   };
@@ -99,13 +91,9 @@ VariantChoice ChooseVariant(const BaseLocation& location, std::optional<Variant>
     return {Variant::kDrawing, "PointRecordsUsed counts 8-byte point records"};
   }
   float highest = 0.0f;
-  const std::int64_t lines = std::min<std::int64_t>(index.RecordsPresent() - 1,
-                                                    line_count >= 1.0f ? static_cast<std::int64_t>(std::min(
-                                                                             line_count, core::kLargestExactRecord))
-                                                                       : 0);
+  const std::int64_t lines = base.LinesToVisit(headers.LineCount);
   for (std::int64_t i = 1; i <= lines; ++i) {
-    index.Read(i + 1, record);
-    highest = std::max(highest, core::MbfSingleToFloat(record + 4));
+    highest = std::max(highest, base.ReadLineIndex(static_cast<float>(i)).LastPoint);
   }
   if (matches(highest, records16) && !matches(highest, records8)) {
     return {Variant::kMap, "the last line ends at the last 16-byte point record"};
@@ -116,6 +104,17 @@ VariantChoice ChooseVariant(const BaseLocation& location, std::optional<Variant>
   throw Failure("cannot tell whether " + location.name +
                 " is a map base or a drawing base (neither PointRecordsUsed nor the line ranges match the point "
                 "file's length); give --map or --drawing");
+}
+
+std::array<std::uint8_t, 8> IndexHeaderTail(platform::FileSystem& files, const BaseLocation& location) {
+  // Not a field of the headers: read as bytes, since decoding them as
+  // singles would lose those that are no MBF number.
+  platform::RecordFile index(files.OpenForReading(location.index_path), core::kIndexRecordLength);
+  std::uint8_t record[core::kIndexRecordLength];
+  index.Read(1, record);
+  std::array<std::uint8_t, 8> tail;
+  std::copy(record + 12, record + 20, tail.begin());
+  return tail;
 }
 
 }  // namespace linebase

@@ -4,15 +4,14 @@
 // (never created), its variant told or forced, its lines read one at a time
 // as the filters read them.
 
-#include <cmath>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/line_data_base.h"
 #include "linebase/text_output.h"
-#include "platform/posix_files.h"
+#include "platform/files.h"
 
 namespace linebase {
 
@@ -26,7 +25,7 @@ struct BaseLocation {
 
 // The base named BASE (or BASE.NDX / BASE.LSF); both files must exist and be
 // regular files. Creates nothing.
-BaseLocation LocateInputBase(const std::string& given);
+BaseLocation LocateInputBase(platform::FileSystem& files, const std::string& given);
 
 // A base name for an output base given as BASE, BASE.NDX or BASE.LSF.
 std::string OutputBaseName(const std::string& given);
@@ -40,37 +39,33 @@ struct VariantChoice {
 // point file: a length that is a multiple of 8 but not of 16 is a drawing
 // base; one that is a multiple of 16 is matched against PointRecordsUsed and
 // the highest LastPoint of the index. Fails when nothing tells.
-VariantChoice ChooseVariant(const BaseLocation& location, std::optional<Variant> forced);
+VariantChoice ChooseVariant(platform::FileSystem& files, const BaseLocation& location,
+                            std::optional<Variant> forced);
 
 std::string_view VariantName(Variant variant);  // "drawing" / "map"
 
-// How a line's points could be read.
-enum class LineState {
-  kRead,         // read, possibly cut at the end of the point file
-  kNonPositive,  // FirstPoint or LastPoint not above 0: the filters skip it
-  kRecordZero,   // FirstPoint rounds to record 0: the filters stop on it
-  kReversed,     // LastPoint < FirstPoint: no points
-};
-
+// A line as the filters read it: its index record, how its point range
+// reads, and the points read (in stored order).
 template <typename T>
-struct Line {
+struct Line : core::LineBuffer<T> {
   std::int64_t number = 0;
   core::LineIndexRecord record;
-  LineState state = LineState::kRead;
+  core::LineState state = core::LineState::kRead;
   core::LinePointsRead read;
-  std::vector<T> first;   // x, or latitude
-  std::vector<T> second;  // y, or longitude
-  std::int32_t count = 0;
 };
+
+// Bytes 12-19 of the index header as stored (where the filters leave the
+// auxiliary values of the last line written).
+std::array<std::uint8_t, 8> IndexHeaderTail(platform::FileSystem& files, const BaseLocation& location);
 
 template <typename T>
 class InputBase {
  public:
   static constexpr std::size_t kPointRecordLength = core::LineDataBase<T>::kPointRecordLength;
 
-  explicit InputBase(const BaseLocation& location)
+  InputBase(platform::FileSystem& files, const BaseLocation& location)
       : location_(location),
-        base_(files_, location.name, core::LineDataBase<T>::Use::kInput),
+        base_(files, location.name, core::LineDataBase<T>::Use::kInput),
         headers_(base_.ReadBaseHeaders()) {}
 
   const BaseLocation& Location() const { return location_; }
@@ -78,38 +73,22 @@ class InputBase {
   std::int64_t LineRecordsPresent() const { return base_.LineRecordsPresent(); }
   std::int64_t PointRecordsPresent() const { return base_.PointRecordsPresent(); }
 
-  // The lines a pass of the filters visits: 1 ... LineCount, but no further
-  // than the last line record present.
-  std::int64_t LinesToVisit() const {
-    const float count = headers_.LineCount;
-    if (!(count >= 1.0f)) return 0;
-    const double whole = std::floor(static_cast<double>(std::min(count, core::kLargestExactRecord - 1.0f)));
-    return std::min(static_cast<std::int64_t>(whole), base_.LineRecordsPresent());
-  }
+  // The lines a pass of the filters visits are 1 ... LinesToVisit().
+  std::int64_t LinesToVisit() const { return base_.LinesToVisit(headers_.LineCount); }
 
-  // Line number (from 1) with its points, read as the filters read them.
+  // Line number (from 1) with its points, read as the filters read them; a
+  // line whose range the filters do not read gets no points.
   void ReadLine(std::int64_t number, Line<T>& line) {
     line.number = number;
     line.record = base_.ReadLineIndex(static_cast<float>(number));
+    line.state = core::ClassifyPointRange(line.record);
     line.read = core::LinePointsRead{};
     line.count = 0;
-    const core::LineIndexRecord& record = line.record;
-    if (!(record.FirstPoint > 0.0f && record.LastPoint > 0.0f)) {
-      line.state = LineState::kNonPositive;
-    } else if (record.LastPoint < record.FirstPoint) {
-      line.state = LineState::kReversed;
-    } else if (std::nearbyint(record.FirstPoint) < 1.0f) {
-      line.state = LineState::kRecordZero;
-    } else {
-      line.state = LineState::kRead;
-      line.read = base_.ReadLinePoints(record, line.first, line.second);
-      line.count = line.read.count;
-    }
+    if (line.state == core::LineState::kRead) line.read = base_.ReadLinePoints(line.record, line);
   }
 
  private:
   BaseLocation location_;
-  platform::PosixFileSystem files_;
   core::LineDataBase<T> base_;
   core::BaseHeaders<T> headers_;
 };

@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "linebase/linebase.h"
+#include "platform/posix_files.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  return linebase::Run(arguments, std::cout, std::cerr);
+  platform::PosixFileSystem files;
+  return linebase::Run(arguments, files, std::cout, std::cerr);
 }

@@ -3,6 +3,7 @@
 
 #include "linebase/commands.h"
 #include "linebase/linebase.h"
+#include "platform/console.h"
 #include "platform/failure.h"
 
 namespace linebase {
@@ -115,7 +116,7 @@ Arguments Parse(std::string_view command, const std::vector<std::string>& words)
       if (value->empty()) throw Failure("--code-field needs a property name");
       arguments.import.code_field = *value;
     } else if (name == "code") {
-      const std::optional<float> code = ParseNumber<float>(*value);
+      const std::optional<float> code = platform::ParseNumberText<float>(*value);
       if (!code || !StorableAsMbf(*code)) throw Failure("--code needs a number, not \"" + *value + "\"");
       arguments.import.code = *code;
     } else if (name == "overwrite") {
@@ -134,8 +135,8 @@ void ExpectPositional(const Arguments& arguments, std::size_t fewest, std::size_
   if (count < fewest || count > most) throw Failure("usage: " + std::string(usage) + " (see --help)");
 }
 
-void RunCommand(const std::string& command, const std::vector<std::string>& words, std::ostream& out,
-                std::ostream& err) {
+void RunCommand(platform::FileSystem& files, const std::string& command, const std::vector<std::string>& words,
+                std::ostream& out, std::ostream& err) {
   const Arguments arguments = Parse(command, words);
   if (arguments.help) {
     out << *CommandHelp(command);
@@ -144,13 +145,13 @@ void RunCommand(const std::string& command, const std::vector<std::string>& word
   const std::vector<std::string>& positional = arguments.positional;
   if (command == "info") {
     ExpectPositional(arguments, 1, 1, "linebase info BASE [--map|--drawing]");
-    Info(positional[0], arguments.variant, out);
+    Info(files, positional[0], arguments.variant, out);
   } else if (command == "dump") {
     ExpectPositional(arguments, 1, 1, "linebase dump BASE [--lines A-B] [--map|--drawing]");
-    Dump(positional[0], arguments.variant, arguments.lines.value_or(LineRange{}), out);
+    Dump(files, positional[0], arguments.variant, arguments.lines.value_or(LineRange{}), out);
   } else if (command == "export") {
     ExpectPositional(arguments, 2, 2, "linebase export BASE OUT.geojson|OUT.csv|OUT.svg [--map|--drawing]");
-    Export(positional[0], positional[1], arguments.variant, err);
+    Export(files, positional[0], positional[1], arguments.variant, err);
   } else if (command == "import") {
     ExpectPositional(arguments, 2, 2, "linebase import IN.geojson|IN.csv BASE --map|--drawing");
     if (!arguments.variant) {
@@ -158,18 +159,18 @@ void RunCommand(const std::string& command, const std::vector<std::string>& word
     }
     ImportOptions options = arguments.import;
     options.variant = *arguments.variant;
-    Import(positional[0], positional[1], options, err);
+    Import(files, positional[0], positional[1], options, err);
   } else if (command == "compare") {
     ExpectPositional(arguments, 2, 3, "linebase compare BEFORE AFTER [OUT.svg] [--map|--drawing]");
     const std::optional<std::string> svg =
         positional.size() == 3 ? std::optional<std::string>(positional[2]) : std::nullopt;
-    Compare(positional[0], positional[1], svg, arguments.variant, out);
+    Compare(files, positional[0], positional[1], svg, arguments.variant, out);
   }
 }
 
 }  // namespace
 
-int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int Run(const std::vector<std::string>& arguments, platform::FileSystem& files, std::ostream& out, std::ostream& err) {
   try {
     if (arguments.empty()) {
       err << ProgramHelp();
@@ -187,7 +188,7 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
       return 0;
     }
     if (!CommandHelp(first)) throw Failure("no command " + first + "; see linebase --help");
-    RunCommand(first, std::vector<std::string>(arguments.begin() + 1, arguments.end()), out, err);
+    RunCommand(files, first, std::vector<std::string>(arguments.begin() + 1, arguments.end()), out, err);
     out.flush();
     if (!out) throw Failure("cannot write the report: " + SystemReasonNow());
     return 0;

@@ -1,8 +1,8 @@
 #pragma once
 
 // What one pass over a base finds: lines and points per code and per kind,
-// the bounding box of the points, and the lines whose records do not fit the
-// files.
+// the bounding box of the points (x, y: longitude, latitude in a map base),
+// and the lines whose records do not fit the files.
 
 #include <array>
 #include <cmath>
@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/thinning.h"
+#include "core/line_kind.h"
+#include "linebase/bounding_box.h"
 #include "linebase/input_base.h"
 
 namespace linebase {
@@ -38,24 +39,6 @@ struct LineFinding {
   void Add(std::int64_t line) {
     if (examples.size() < kExamples) examples.push_back(line);
     ++count;
-  }
-};
-
-template <typename T>
-struct BoundingBox {
-  bool empty = true;
-  T min_first = 0, max_first = 0, min_second = 0, max_second = 0;
-  void Add(T first, T second) {
-    if (empty) {
-      min_first = max_first = first;
-      min_second = max_second = second;
-      empty = false;
-      return;
-    }
-    min_first = std::min(min_first, first);
-    max_first = std::max(max_first, first);
-    min_second = std::min(min_second, second);
-    max_second = std::max(max_second, second);
   }
 };
 
@@ -96,12 +79,13 @@ Summary<T> Summarise(InputBase<T>& base) {
     Tally& kind = summary.by_kind[KindIndex(core::KindOfCode(record.LineCode))];
     ++kind.lines;
     kind.points += line.count;
-    for (std::int32_t k = 0; k < line.count; ++k) summary.box.Add(line.first[k], line.second[k]);
+    const auto [x, y] = core::StoredToXY<T, const T*>(line.first.data(), line.second.data());
+    for (std::int32_t k = 0; k < line.count; ++k) summary.box.Add(x[k], y[k]);
 
     switch (line.state) {
-      case LineState::kNonPositive: summary.non_positive.Add(i); break;
-      case LineState::kRecordZero: summary.record_zero.Add(i); break;
-      case LineState::kReversed:
+      case core::LineState::kNonPositive: summary.non_positive.Add(i); break;
+      case core::LineState::kRecordZero: summary.record_zero.Add(i); break;
+      case core::LineState::kReversed:
         // LastPoint = FirstPoint - 1 is how the filters write a line
         // without points.
         if (record.LastPoint == record.FirstPoint - 1.0f) {
@@ -110,16 +94,16 @@ Summary<T> Summarise(InputBase<T>& base) {
           summary.reversed.Add(i);
         }
         break;
-      case LineState::kRead:
+      case core::LineState::kRead:
         if (line.read.cut) summary.past_end.Add(i);
         break;
     }
-    if (line.state != LineState::kNonPositive) {
+    if (line.state != core::LineState::kNonPositive) {
       if (record.FirstPoint < core::kReservedPointRecords + 0.5f) summary.in_reserved.Add(i);
       if (record.FirstPoint != std::floor(record.FirstPoint) || record.LastPoint != std::floor(record.LastPoint)) {
         summary.fractional.Add(i);
       }
-      if (line.state != LineState::kReversed) {
+      if (line.state != core::LineState::kReversed) {
         summary.highest_last_point = std::max(summary.highest_last_point, static_cast<double>(record.LastPoint));
       }
     }

@@ -12,25 +12,6 @@ constexpr double kLegendLine = 18;
 
 }  // namespace
 
-void PlotBox::Add(double x, double y) {
-  if (empty) {
-    min_x = max_x = x;
-    min_y = max_y = y;
-    empty = false;
-    return;
-  }
-  min_x = std::min(min_x, x);
-  max_x = std::max(max_x, x);
-  min_y = std::min(min_y, y);
-  max_y = std::max(max_y, y);
-}
-
-void PlotBox::Add(const PlotBox& other) {
-  if (other.empty) return;
-  Add(other.min_x, other.min_y);
-  Add(other.max_x, other.max_y);
-}
-
 SvgDrawing::SvgDrawing(std::ostream& out, const PlotBox& box, const std::string& title,
                        const std::vector<LegendEntry>& legend)
     : text_(out), box_(box) {

@@ -9,16 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/line_kind.h"
+#include "linebase/bounding_box.h"
 #include "linebase/text_output.h"
 
 namespace linebase {
-
-struct PlotBox {
-  bool empty = true;
-  double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
-  void Add(double x, double y);
-  void Add(const PlotBox& other);
-};
 
 struct LegendEntry {
   std::string colour;
@@ -34,17 +29,17 @@ class SvgDrawing {
   void EndGroup();
   // One path through the points (x[k], y[k]) in plot coordinates; a line
   // without points gets an empty path, a one-point line a dot. With pieces,
-  // each closed piece (up to the first later point equal to its first one,
-  // as the filters cut lines of piece codes) is a subpath of its own, so
-  // that no stroke joins one ring to the next.
+  // each piece, as the filters cut a line of a piece code, is a subpath of
+  // its own, so that no stroke joins one ring to the next.
   template <typename T>
   void Path(std::string_view attributes, const T* x, const T* y, std::int32_t count, bool pieces = false) {
     BeginPath(attributes);
-    std::int32_t piece_start = 0;
-    for (std::int32_t k = 0; k < count; ++k) {
-      const bool move = k == piece_start;
-      PathPoint(static_cast<double>(x[k]), static_cast<double>(y[k]), move);
-      if (pieces && k > piece_start && x[k] == x[piece_start] && y[k] == y[piece_start]) piece_start = k + 1;
+    for (std::int32_t start = 0; start < count;) {
+      const std::int32_t end = pieces ? core::PieceEnd(x, y, start, count) : count - 1;
+      for (std::int32_t k = start; k <= end; ++k) {
+        PathPoint(static_cast<double>(x[k]), static_cast<double>(y[k]), k == start);
+      }
+      start = end + 1;
     }
     EndPath(count);
   }

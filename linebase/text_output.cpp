@@ -1,43 +1,10 @@
 #include "linebase/text_output.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/posix_files.h"
 
 namespace linebase {
-
-template <typename T>
-std::optional<T> ParseNumber(std::string_view text, bool* too_large) {
-  if (too_large != nullptr) *too_large = false;
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  T value{};
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (result.ptr != text.data() + text.size()) return std::nullopt;
-  if (result.ec == std::errc::result_out_of_range) {
-    // Out of range either way: beyond the largest value, or below the
-    // smallest, which reads as a zero of the same sign.
-    const std::string copy(text);
-    const double wide = std::strtod(copy.c_str(), nullptr);
-    if (std::fabs(wide) >= 1.0) {
-      if (too_large != nullptr) *too_large = true;
-      return std::nullopt;
-    }
-    return std::signbit(wide) ? -T(0) : T(0);
-  }
-  if (result.ec != std::errc()) return std::nullopt;
-  return value;
-}
-
-template std::optional<float> ParseNumber<float>(std::string_view, bool*);
-template std::optional<double> ParseNumber<double>(std::string_view, bool*);
 
 std::string Hex(const std::uint8_t* bytes, std::size_t count) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -99,30 +66,6 @@ void TextWriter::Flush() {
   if (buffer_.empty()) return;
   out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
   buffer_.clear();
-}
-
-OutputFile::OutputFile(std::string path)
-    : path_(std::move(path)), temporary_(path_ + ".linebase-" + std::to_string(::getpid())), buffer_(1 << 20) {
-  stream_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-  stream_.open(temporary_, std::ios::binary | std::ios::trunc);
-  if (!stream_) throw Failure("cannot create " + path_ + ": " + SystemReasonNow());
-}
-
-OutputFile::~OutputFile() {
-  if (committed_) return;
-  stream_.close();
-  std::remove(temporary_.c_str());
-}
-
-void OutputFile::Commit() {
-  stream_.flush();
-  if (!stream_) throw Failure("cannot write " + path_ + ": " + SystemReasonNow());
-  stream_.close();
-  if (!stream_) throw Failure("cannot write " + path_ + ": " + SystemReasonNow());
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    throw Failure("cannot create " + path_ + ": " + SystemReasonNow());
-  }
-  committed_ = true;
 }
 
 std::string SystemReasonNow() { return platform::SystemReason(errno); }

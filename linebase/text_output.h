@@ -1,13 +1,11 @@
 #pragma once
 
-// Numbers as text and text files out of linebase: shortest round-trip forms
-// (a coordinate written and read back is the same float or double), buffered
-// writing so that a large base streams out in chunks, and output files that
-// appear under their name only when complete.
+// Numbers as text in linebase: shortest round-trip forms (a coordinate
+// written and read back is the same float or double), and buffered writing
+// so that a large base streams out in chunks.
 
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -34,13 +32,6 @@ std::string Shortest(T value) {
   const auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
 }
-
-// A decimal number read as T, correctly rounded in T itself (not through a
-// wider type). Surrounding blanks and a leading '+' are accepted. Empty when
-// the text is not a number; too_large is set when it is one whose magnitude T
-// cannot hold. Magnitudes below T's range read as zero.
-template <typename T>
-std::optional<T> ParseNumber(std::string_view text, bool* too_large = nullptr);
 
 // True when the value can be stored as an MBF number of its type (magnitude
 // below 2^127, not infinite, not NaN).
@@ -93,26 +84,6 @@ class TextWriter {
 
   std::ostream& out_;
   std::string buffer_;
-};
-
-// A file written under a temporary name beside its final one and renamed
-// when Commit is called; removed when the command fails before that.
-class OutputFile {
- public:
-  explicit OutputFile(std::string path);
-  ~OutputFile();
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-
-  std::ostream& Stream() { return stream_; }
-  void Commit();
-
- private:
-  std::string path_;
-  std::string temporary_;
-  std::vector<char> buffer_;
-  std::ofstream stream_;
-  bool committed_ = false;
 };
 
 // The reason of the last failed system call, in plain words.

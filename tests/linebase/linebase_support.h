@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "linebase/linebase.h"
+#include "platform/posix_files.h"
 #include "support/program_run.h"
 
 namespace linebase_test {
@@ -30,7 +31,8 @@ struct Result {
 inline Result Linebase(const std::vector<std::string>& arguments) {
   std::ostringstream out;
   std::ostringstream err;
-  const int status = linebase::Run(arguments, out, err);
+  platform::PosixFileSystem files;
+  const int status = linebase::Run(arguments, files, out, err);
   return {status, out.str(), err.str()};
 }
 

@@ -1,0 +1,109 @@
+#include "linebase/text_files.h"
+
+#include "linebase/text_output.h"
+
+namespace linebase {
+namespace {
+
+// Large enough that a file of hundreds of megabytes costs few system calls.
+constexpr std::size_t kBufferBytes = 1 << 20;
+
+}  // namespace
+
+OutputFile::Buffer::Buffer(platform::ByteFile& file) : file_(file), bytes_(kBufferBytes) {
+  setp(bytes_.data(), bytes_.data() + bytes_.size());
+}
+
+bool OutputFile::Buffer::Send() {
+  const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+  if (!failure_.empty()) return false;
+  try {
+    file_.WriteAt(offset_, reinterpret_cast<const std::uint8_t*>(pbase()), size);
+  } catch (const platform::FileFailure& failure) {
+    failure_ = failure.Reason();
+    return false;
+  }
+  offset_ += size;
+  setp(bytes_.data(), bytes_.data() + bytes_.size());
+  return true;
+}
+
+OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c) {
+  if (!Send()) return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+int OutputFile::Buffer::sync() { return Send() ? 0 : -1; }
+
+OutputFile::OutputFile(platform::FileSystem& files, std::string path)
+    : files_(files), path_(std::move(path)), temporary_(files.TemporaryName(path_, "linebase")), stream_(nullptr) {
+  // A file left under the temporary name by an earlier run is started afresh.
+  files_.Remove(temporary_);
+  try {
+    file_ = files_.OpenForUpdate(temporary_);
+  } catch (const platform::FileFailure& failure) {
+    throw Failure("cannot create " + path_ + ": " + failure.Reason());
+  }
+  buffer_ = std::make_unique<Buffer>(*file_);
+  stream_.rdbuf(buffer_.get());
+}
+
+OutputFile::~OutputFile() {
+  if (committed_) return;
+  stream_.rdbuf(nullptr);
+  buffer_.reset();
+  file_.reset();
+  files_.Remove(temporary_);
+}
+
+void OutputFile::Commit() {
+  stream_.flush();
+  if (!stream_) throw Failure("cannot write " + path_ + ": " + buffer_->Failure());
+  try {
+    file_->Close();
+  } catch (const platform::FileFailure& failure) {
+    throw Failure("cannot write " + path_ + ": " + failure.Reason());
+  }
+  try {
+    files_.Rename(temporary_, path_);
+  } catch (const platform::FileFailure& failure) {
+    throw Failure("cannot create " + path_ + ": " + failure.Reason());
+  }
+  committed_ = true;
+}
+
+InputFile::Buffer::Buffer(platform::ByteFile& file) : file_(file), bytes_(kBufferBytes) {
+  setg(bytes_.data(), bytes_.data(), bytes_.data());
+}
+
+InputFile::Buffer::int_type InputFile::Buffer::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  const std::size_t got = file_.ReadAt(offset_, reinterpret_cast<std::uint8_t*>(bytes_.data()), bytes_.size());
+  offset_ += got;
+  setg(bytes_.data(), bytes_.data(), bytes_.data() + got);
+  return got == 0 ? traits_type::eof() : traits_type::to_int_type(*gptr());
+}
+
+InputFile::InputFile(platform::FileSystem& files, const std::string& path) : stream_(nullptr) {
+  const platform::FileStatus status = files.Status(path);
+  if (status.kind == platform::FileStatus::Kind::kMissing || status.kind == platform::FileStatus::Kind::kUnknown) {
+    throw Failure("cannot open " + path + ": " + status.reason);
+  }
+  if (status.kind != platform::FileStatus::Kind::kFile) throw Failure("cannot read " + path + ": it is not a file");
+  try {
+    file_ = files.OpenForReading(path);
+  } catch (const platform::FileFailure& failure) {
+    throw Failure("cannot open " + path + ": " + failure.Reason());
+  }
+  buffer_ = std::make_unique<Buffer>(*file_);
+  stream_.rdbuf(buffer_.get());
+  // A failed read leaves the stream bad; the stream then passes the failure
+  // on, as the buffer gave it.
+  stream_.exceptions(std::ios::badbit);
+}
+
+}  // namespace linebase

@@ -1,0 +1,92 @@
+#pragma once
+
+// Text files of linebase through the platform's file services: a file
+// written under a temporary name that takes its own name only when complete,
+// and a file read as a stream, each through a buffer of its own.
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace linebase {
+
+// A file written under a temporary name beside its final one and renamed
+// when Commit is called; removed when the command fails before that.
+class OutputFile {
+ public:
+  OutputFile(platform::FileSystem& files, std::string path);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  std::ostream& Stream() { return stream_; }
+  void Commit();
+
+ private:
+  // Bytes sent to the file at the end of the buffer; a failed write is kept
+  // (the stream turns bad) and told at Commit.
+  class Buffer : public std::streambuf {
+   public:
+    explicit Buffer(platform::ByteFile& file);
+    const std::string& Failure() const { return failure_; }
+
+   protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+   private:
+    bool Send();
+    platform::ByteFile& file_;
+    std::vector<char> bytes_;
+    std::uint64_t offset_ = 0;
+    std::string failure_;
+  };
+
+  platform::FileSystem& files_;
+  std::string path_;
+  std::string temporary_;
+  std::unique_ptr<platform::ByteFile> file_;
+  std::unique_ptr<Buffer> buffer_;
+  std::ostream stream_;
+  bool committed_ = false;
+};
+
+// An existing file read as a stream. A failure of the system on the way
+// stops the reading with platform::FileFailure, also through the stream's
+// own functions.
+class InputFile {
+ public:
+  // path names a regular file; a missing one, or one that is none, is an
+  // error ("cannot open IN: ...", "cannot read IN: it is not a file").
+  InputFile(platform::FileSystem& files, const std::string& path);
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  std::istream& Stream() { return stream_; }
+
+ private:
+  class Buffer : public std::streambuf {
+   public:
+    explicit Buffer(platform::ByteFile& file);
+
+   protected:
+    int_type underflow() override;
+
+   private:
+    platform::ByteFile& file_;
+    std::vector<char> bytes_;
+    std::uint64_t offset_ = 0;
+  };
+
+  std::unique_ptr<platform::ByteFile> file_;
+  std::unique_ptr<Buffer> buffer_;
+  std::istream stream_;
+};
+
+}  // namespace linebase
