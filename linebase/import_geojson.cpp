@@ -1,7 +1,7 @@
-// GeoJSON into a base, streamed: the document goes through nlohmann's SAX
-// interface, and each feature is written as soon as it ends, so memory holds
-// one feature at a time. Numbers are read from their text straight into the
-// coordinate type (a float is not rounded twice through a double).
+// GeoJSON into a base, streamed through nlohmann's SAX interface: a feature
+// of a collection is written as soon as it ends, so memory holds one feature
+// at a time. Numbers are read from their text straight into the coordinate
+// type (a single is not rounded twice, through a double first).
 
 #include <nlohmann/json.hpp>
 
@@ -11,14 +11,16 @@
 namespace linebase {
 namespace {
 
+// A value that is no object or array; a number keeps its text.
 struct Scalar {
-  enum class Kind { kNull, kBool, kNumber, kString, kOther };
+  enum class Kind { kNull, kBool, kNumber, kString, kOther };  // kOther: an object, array or binary
   Kind kind = Kind::kNull;
   std::string text;
 };
 
 // Nested coordinate arrays, flattened: the positions in order and, for each
-// array that held arrays, its depth and the position count when it closed.
+// array that held no numbers (a line, a ring, a polygon ...), its depth and
+// the count of positions when it closed.
 template <typename T>
 struct Coordinates {
   struct Close {
@@ -27,50 +29,21 @@ struct Coordinates {
   };
   std::vector<T> x, y;
   std::vector<Close> closes;
-  int position_depth = 0;  // 0 until a position is seen
+  int position_depth = 0;  // the depth of the first position; 0 before one
   bool uneven = false;     // positions at different depths
-  int depth = 0;
-  std::vector<char> content;  // of each open array: 0 empty, 'n' numbers, 'a' arrays
-  T numbers[2] = {};
-  int number_count = 0;
-
-  void Clear() {
-    x.clear();
-    y.clear();
-    closes.clear();
-    position_depth = 0;
-    uneven = false;
-    depth = 0;
-    content.clear();
-    number_count = 0;
-  }
 };
 
-template <typename T>
-struct Geometry {
-  bool present = false;
-  bool null = false;
-  std::string type;
-  bool has_coordinates = false;
-  bool has_geometries = false;
-  Coordinates<T> coordinates;
-
-  void Clear() {
-    present = null = has_coordinates = has_geometries = false;
-    type.clear();
-    coordinates.Clear();
-  }
-};
-
+// A feature with the members of its geometry.
 template <typename T>
 struct Feature {
-  Geometry<T> geometry;
-  std::vector<std::pair<std::string, Scalar>> properties;
+  bool has_geometry = false;  // a "geometry" member, an object or null
+  bool null_geometry = false;
+  std::string type;
+  bool has_coordinates = false;
+  bool has_geometries = false;  // the member of a GeometryCollection
+  Coordinates<T> coordinates;
+  std::vector<std::pair<std::string, Scalar>> properties;  // in order: the last of a name counts
 
-  void Clear() {
-    geometry.Clear();
-    properties.clear();
-  }
   const Scalar* Property(const std::string& name) const {
     for (auto it = properties.rbegin(); it != properties.rend(); ++it) {
       if (it->first == name) return &it->second;
@@ -79,20 +52,11 @@ struct Feature {
   }
 };
 
-enum class Role { kRoot, kFeatures, kFeature, kGeometry, kProperties, kLinebase, kCoordinates, kSkip };
-
-template <typename T>
-struct Frame {
-  Frame(Role role_, Feature<T>* feature_ = nullptr, Geometry<T>* geometry_ = nullptr,
-        Coordinates<T>* coordinates_ = nullptr)
-      : role(role_), feature(feature_), geometry(geometry_), coordinates(coordinates_) {}
-  Role role;
-  Feature<T>* feature = nullptr;
-  Geometry<T>* geometry = nullptr;
-  Coordinates<T>* coordinates = nullptr;
-  std::string key;
-  int skip_depth = 0;
-};
+// The objects and arrays that are read. The document's own object (kRoot) is
+// read as a FeatureCollection, a Feature and a bare geometry at once, until
+// it ends and its "type" tells which it is.
+enum class Part { kRoot, kFeatures, kFeature, kGeometry, kProperties, kLinebase };
+enum class Value { kObject, kArray, kScalar };
 
 template <typename T>
 class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
@@ -100,128 +64,21 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
   GeoJsonReader(const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder, ImportReport& report)
       : name_(name), options_(options), builder_(builder), report_(report) {}
 
-  bool null() override { return OnScalar({Scalar::Kind::kNull, ""}); }
-  bool boolean(bool value) override { return OnScalar({Scalar::Kind::kBool, value ? "true" : "false"}); }
-  bool number_integer(number_integer_t value) override { return OnNumber(std::to_string(value)); }
-  bool number_unsigned(number_unsigned_t value) override { return OnNumber(std::to_string(value)); }
-  bool number_float(number_float_t, const string_t& text) override { return OnNumber(text); }
-  bool string(string_t& value) override { return OnScalar({Scalar::Kind::kString, value}); }
-  bool binary(binary_t&) override { return OnScalar({Scalar::Kind::kOther, ""}); }
+  bool RootSeen() const { return root_seen_; }
+
+  bool null() override { return Begin(Value::kScalar, {Scalar::Kind::kNull, ""}); }
+  bool boolean(bool) override { return Begin(Value::kScalar, {Scalar::Kind::kBool, ""}); }
+  bool number_integer(number_integer_t value) override { return Number(std::to_string(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return Number(std::to_string(value)); }
+  bool number_float(number_float_t, const string_t& text) override { return Number(text); }
+  bool string(string_t& value) override { return Begin(Value::kScalar, {Scalar::Kind::kString, value}); }
+  bool binary(binary_t&) override { return Begin(Value::kScalar, {Scalar::Kind::kOther, ""}); }
+  bool start_object(std::size_t) override { return Begin(Value::kObject, {Scalar::Kind::kOther, ""}); }
+  bool start_array(std::size_t) override { return Begin(Value::kArray, {Scalar::Kind::kOther, ""}); }
+  bool end_object() override { return End(); }
+  bool end_array() override { return End(); }
   bool key(string_t& key) override {
-    stack_.back().key = key;
-    return true;
-  }
-
-  bool start_object(std::size_t) override {
-    if (stack_.empty()) {
-      stack_.push_back({Role::kRoot});
-      return true;
-    }
-    Frame<T>& top = stack_.back();
-    switch (top.role) {
-      case Role::kSkip: ++top.skip_depth; break;
-      case Role::kCoordinates: throw Failure(Where() + ": coordinates hold an object, not numbers");
-      case Role::kFeatures:
-        ++feature_number_;
-        feature_.Clear();
-        stack_.push_back({Role::kFeature, &feature_});
-        break;
-      case Role::kRoot:
-      case Role::kFeature: {
-        Feature<T>* feature = top.role == Role::kRoot ? &root_feature_ : top.feature;
-        if (top.key == "geometry") {
-          feature->geometry.present = true;
-          stack_.push_back({Role::kGeometry, feature, &feature->geometry});
-        } else if (top.key == "properties") {
-          stack_.push_back({Role::kProperties, feature});
-        } else if (top.key == "linebase" && top.role == Role::kRoot) {
-          stack_.push_back({Role::kLinebase});
-        } else if (top.key == "features" && top.role == Role::kRoot) {
-          throw Failure(name_ + ": \"features\" is an object, not an array of features");
-        } else {
-          Skip();
-        }
-        break;
-      }
-      case Role::kProperties:
-        top.feature->properties.push_back({top.key, {Scalar::Kind::kOther, ""}});
-        Skip();
-        break;
-      case Role::kGeometry:
-      case Role::kLinebase: Skip(); break;
-    }
-    return true;
-  }
-
-  bool end_object() override {
-    Frame<T>& top = stack_.back();
-    if (top.role == Role::kSkip && top.skip_depth > 0) {
-      --top.skip_depth;
-      return true;
-    }
-    const Role role = top.role;
-    stack_.pop_back();
-    if (role == Role::kFeature) WriteFeature(feature_, "feature " + std::to_string(feature_number_));
-    if (role == Role::kRoot) FinishRoot();
-    return true;
-  }
-
-  bool start_array(std::size_t) override {
-    if (stack_.empty()) throw Failure(name_ + " is not GeoJSON: it is an array, not an object");
-    Frame<T>& top = stack_.back();
-    switch (top.role) {
-      case Role::kSkip: ++top.skip_depth; break;
-      case Role::kCoordinates: StartCoordinateArray(*top.coordinates); break;
-      case Role::kFeatures:
-        throw Failure("feature " + std::to_string(feature_number_ + 1) + " of " + name_ + " is not an object");
-      case Role::kRoot:
-        if (top.key == "features") {
-          stack_.push_back({Role::kFeatures});
-        } else if (top.key == "coordinates") {
-          StartCoordinates(root_geometry_);
-        } else {
-          if (top.key == "geometries") root_geometry_.has_geometries = true;
-          Skip();
-        }
-        break;
-      case Role::kGeometry:
-        if (top.key == "coordinates") {
-          StartCoordinates(*top.geometry);
-        } else {
-          if (top.key == "geometries") top.geometry->has_geometries = true;
-          Skip();
-        }
-        break;
-      case Role::kLinebase:
-        if (top.key == "control_points") {
-          control_points_.Clear();
-          stack_.push_back({Role::kCoordinates, nullptr, nullptr, &control_points_});
-          StartCoordinateArray(control_points_);
-        } else {
-          Skip();
-        }
-        break;
-      case Role::kProperties:
-        top.feature->properties.push_back({top.key, {Scalar::Kind::kOther, ""}});
-        Skip();
-        break;
-      case Role::kFeature: Skip(); break;
-    }
-    return true;
-  }
-
-  bool end_array() override {
-    Frame<T>& top = stack_.back();
-    if (top.role == Role::kSkip && top.skip_depth > 0) {
-      --top.skip_depth;
-      return true;
-    }
-    if (top.role == Role::kCoordinates) {
-      EndCoordinateArray(*top.coordinates);
-      if (top.coordinates->depth == 0) stack_.pop_back();
-      return true;
-    }
-    stack_.pop_back();
+    if (ignored_ == 0) open_.back().key = key;
     return true;
   }
 
@@ -235,93 +92,156 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
     throw Failure(name_ + " is not valid JSON: " + message);
   }
 
-  bool RootSeen() const { return root_done_; }
-
  private:
-  void Skip() { stack_.push_back({Role::kSkip}); }
+  struct Open {
+    Part part;
+    Feature<T>* feature;  // the feature the members belong to
+    std::string key;      // the member being read
+  };
 
-  std::string Where() const {
-    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
-      if (it->role == Role::kLinebase) return name_ + ": linebase.control_points";
-      if (it->role == Role::kFeature) return "feature " + std::to_string(feature_number_) + " of " + name_;
+  bool Number(const std::string& text) { return Begin(Value::kScalar, {Scalar::Kind::kNumber, text}); }
+
+  // A value begins (in an object, the member named by the last key); an
+  // object or array comes as a scalar of kind kOther.
+  bool Begin(Value value, const Scalar& scalar) {
+    if (ignored_ > 0) return Ignore(value);
+    if (coordinates_ != nullptr) return Coordinate(value, scalar);
+    if (open_.empty()) {
+      if (value == Value::kArray) throw Failure(name_ + " is not GeoJSON: it is an array, not an object");
+      if (value == Value::kScalar) throw Failure(name_ + " is not GeoJSON: it holds no object");
+      return Enter(Part::kRoot, &root_);
     }
-    return name_;
-  }
-
-  void StartCoordinates(Geometry<T>& geometry) {
-    geometry.has_coordinates = true;
-    geometry.coordinates.Clear();
-    stack_.push_back({Role::kCoordinates, nullptr, &geometry, &geometry.coordinates});
-    StartCoordinateArray(geometry.coordinates);
-  }
-
-  void StartCoordinateArray(Coordinates<T>& c) {
-    if (c.depth > 0) {
-      char& content = c.content.back();
-      if (content == 'n') throw Failure(Where() + ": a position holds an array, not only numbers");
-      content = 'a';
+    const Open& top = open_.back();
+    const std::string& key = top.key;
+    Feature<T>& feature = *top.feature;
+    switch (top.part) {
+      case Part::kFeatures:
+        if (value != Value::kObject) {
+          throw Failure("feature " + std::to_string(feature_number_ + 1) + " of " + name_ + " is not an object");
+        }
+        ++feature_number_;
+        feature_ = Feature<T>{};
+        return Enter(Part::kFeature, &feature_);
+      case Part::kProperties:
+        feature.properties.push_back({key, scalar});
+        break;
+      case Part::kLinebase:
+        if (value == Value::kScalar) LinebaseMember(key, scalar);
+        if (value == Value::kArray && key == "control_points") {
+          return StartCoordinates(control_points_, name_ + ": linebase.control_points");
+        }
+        break;
+      case Part::kRoot:
+      case Part::kFeature:
+      case Part::kGeometry:
+        if (top.part != Part::kGeometry) {  // the members of a feature
+          if (key == "geometry" && value == Value::kObject) {
+            feature.has_geometry = true;
+            return Enter(Part::kGeometry, &feature);
+          }
+          if (key == "geometry" && scalar.kind == Scalar::Kind::kNull) feature.has_geometry = feature.null_geometry = true;
+          if (key == "properties" && value == Value::kObject) return Enter(Part::kProperties, &feature);
+        }
+        if (top.part == Part::kRoot) {  // the members of a collection
+          if (key == "linebase" && value == Value::kObject) return Enter(Part::kLinebase, nullptr);
+          if (key == "features" && value == Value::kArray) return Enter(Part::kFeatures, nullptr);
+          if (key == "features" && value == Value::kObject) {
+            throw Failure(name_ + ": \"features\" is an object, not an array of features");
+          }
+        }
+        if (top.part != Part::kFeature) {  // the members of a geometry
+          Feature<T>& geometry = top.part == Part::kRoot ? bare_ : feature;
+          if (key == "type" && scalar.kind == Scalar::Kind::kString) geometry.type = scalar.text;
+          if (key == "geometries" && value == Value::kArray) geometry.has_geometries = true;
+          if (key == "coordinates" && value == Value::kArray) {
+            geometry.has_coordinates = true;
+            const bool in_feature = top.feature == &feature_;
+            return StartCoordinates(geometry.coordinates,
+                                    in_feature ? "feature " + std::to_string(feature_number_) + " of " + name_ : name_);
+          }
+        }
+        break;
     }
-    ++c.depth;
-    c.content.push_back(0);
-    c.number_count = 0;
+    return Ignore(value);
   }
 
-  void EndCoordinateArray(Coordinates<T>& c) {
-    const char content = c.content.back();
-    c.content.pop_back();
-    if (content == 'n') {
-      if (c.number_count < 2) throw Failure(Where() + ": a position needs two numbers");
-      if (c.number_count > 2) ++report_.extra_dimensions;
-      c.x.push_back(c.numbers[0]);
-      c.y.push_back(c.numbers[1]);
-      if (c.position_depth == 0) c.position_depth = c.depth;
-      if (c.position_depth != c.depth) c.uneven = true;
-      c.number_count = 0;
-    } else {
-      c.closes.push_back({c.depth, c.x.size()});
+  // An object or array ends.
+  bool End() {
+    if (ignored_ > 0) {
+      --ignored_;
+      return true;
     }
-    --c.depth;
-  }
-
-  bool OnNumber(const std::string& text) {
-    if (stack_.empty() || stack_.back().role != Role::kCoordinates) return OnScalar({Scalar::Kind::kNumber, text});
-    Coordinates<T>& c = *stack_.back().coordinates;
-    char& content = c.content.back();
-    if (content == 'a') throw Failure(Where() + ": coordinates mix numbers and arrays");
-    content = 'n';
-    bool too_large = false;
-    const std::optional<T> value = platform::ParseNumberText<T>(text, &too_large);
-    if (!value) throw Failure(Where() + ": coordinate " + text + " is too large for a line data base");
-    if (c.number_count < 2) c.numbers[c.number_count] = *value;
-    ++c.number_count;
+    if (coordinates_ != nullptr) return CloseCoordinateArray();
+    const Part part = open_.back().part;
+    open_.pop_back();
+    if (part == Part::kFeature) WriteFeature(feature_, "feature " + std::to_string(feature_number_));
+    if (part == Part::kRoot) FinishRoot();
     return true;
   }
 
-  bool OnScalar(const Scalar& value) {
-    if (stack_.empty()) throw Failure(name_ + " is not GeoJSON: it holds no object");
-    Frame<T>& top = stack_.back();
-    switch (top.role) {
-      case Role::kSkip: break;
-      case Role::kCoordinates: throw Failure(Where() + ": coordinates hold something other than numbers");
-      case Role::kFeatures:
-        throw Failure("feature " + std::to_string(feature_number_ + 1) + " of " + name_ + " is not an object");
-      case Role::kRoot:
-        if (top.key == "type" && value.kind == Scalar::Kind::kString) root_type_ = value.text;
-        if (top.key == "geometry" && value.kind == Scalar::Kind::kNull) {
-          root_feature_.geometry.present = root_feature_.geometry.null = true;
-        }
-        break;
-      case Role::kFeature:
-        if (top.key == "geometry" && value.kind == Scalar::Kind::kNull) {
-          top.feature->geometry.present = top.feature->geometry.null = true;
-        }
-        break;
-      case Role::kGeometry:
-        if (top.key == "type" && value.kind == Scalar::Kind::kString) top.geometry->type = value.text;
-        break;
-      case Role::kProperties: top.feature->properties.push_back({top.key, value}); break;
-      case Role::kLinebase: LinebaseMember(top.key, value); break;
+  bool Enter(Part part, Feature<T>* feature) {
+    open_.push_back({part, feature, ""});
+    return true;
+  }
+
+  // The objects and arrays within one that is not read are only counted.
+  bool Ignore(Value value) {
+    if (value != Value::kScalar) ++ignored_;
+    return true;
+  }
+
+  // Coordinates, in arrays nested to any depth; their faults are told as
+  // they come, where names them.
+  bool StartCoordinates(Coordinates<T>& coordinates, std::string where) {
+    coordinates = Coordinates<T>{};
+    coordinates_ = &coordinates;
+    where_ = std::move(where);
+    return OpenCoordinateArray();
+  }
+
+  bool Coordinate(Value value, const Scalar& scalar) {
+    if (value == Value::kObject) throw Failure(where_ + ": coordinates hold an object, not numbers");
+    if (value == Value::kArray) return OpenCoordinateArray();
+    if (scalar.kind != Scalar::Kind::kNumber) {
+      throw Failure(where_ + ": coordinates hold something other than numbers");
     }
+    char& holds = holds_.back();
+    if (holds == 'a') throw Failure(where_ + ": coordinates mix numbers and arrays");
+    holds = 'n';
+    const std::optional<T> number = platform::ParseNumberText<T>(scalar.text);
+    if (!number) throw Failure(where_ + ": coordinate " + scalar.text + " is too large for a line data base");
+    if (number_count_ < 2) numbers_[number_count_] = *number;
+    ++number_count_;
+    return true;
+  }
+
+  bool OpenCoordinateArray() {
+    if (!holds_.empty()) {
+      char& holds = holds_.back();
+      if (holds == 'n') throw Failure(where_ + ": a position holds an array, not only numbers");
+      holds = 'a';
+    }
+    holds_.push_back(0);
+    number_count_ = 0;
+    return true;
+  }
+
+  bool CloseCoordinateArray() {
+    Coordinates<T>& c = *coordinates_;
+    const int depth = static_cast<int>(holds_.size());
+    const char holds = holds_.back();
+    holds_.pop_back();
+    if (holds == 'n') {
+      if (number_count_ < 2) throw Failure(where_ + ": a position needs two numbers");
+      if (number_count_ > 2) ++report_.extra_dimensions;
+      c.x.push_back(numbers_[0]);
+      c.y.push_back(numbers_[1]);
+      if (c.position_depth == 0) c.position_depth = depth;
+      if (c.position_depth != depth) c.uneven = true;
+    } else {
+      c.closes.push_back({depth, c.x.size()});
+    }
+    if (holds_.empty()) coordinates_ = nullptr;
     return true;
   }
 
@@ -343,32 +263,30 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
     }
   }
 
+  // The end of the document's object: the control points, then the object
+  // itself as a Feature or a bare geometry (a collection's features are
+  // written already).
   void FinishRoot() {
-    root_done_ = true;
-    if (control_points_.x.size() > 0 || !control_points_.closes.empty()) {
-      if (control_points_.x.size() != 4 || control_points_.position_depth != 2) {
+    root_seen_ = true;
+    const Coordinates<T>& points = control_points_;
+    if (!points.x.empty() || !points.closes.empty()) {
+      if (points.x.size() != 4 || points.position_depth != 2) {
         throw Failure(name_ + ": linebase.control_points must be four positions [x, y]");
       }
       for (std::size_t i = 0; i < 4; ++i) {
-        builder_.Headers().ControlPoints[i] = core::XYToStored<T>(control_points_.x[i], control_points_.y[i]);
+        builder_.Headers().ControlPoints[i] = core::XYToStored<T>(points.x[i], points.y[i]);
       }
     }
-    if (root_type_ == "FeatureCollection") return;
-    if (root_type_ == "Feature") {
-      WriteFeature(root_feature_, "the feature of " + name_);
-      return;
-    }
-    if (root_type_.empty()) throw Failure(name_ + " is not GeoJSON: its object has no \"type\"");
-    // A bare geometry: one feature without properties.
-    Feature<T> feature;
-    feature.geometry = std::move(root_geometry_);
-    feature.geometry.present = true;
-    feature.geometry.type = root_type_;
-    WriteFeature(feature, "the geometry of " + name_);
+    if (bare_.type == "FeatureCollection") return;
+    if (bare_.type == "Feature") return WriteFeature(root_, "the feature of " + name_);
+    if (bare_.type.empty()) throw Failure(name_ + " is not GeoJSON: its object has no \"type\"");
+    // A bare geometry: a feature without properties.
+    bare_.has_geometry = true;
+    WriteFeature(bare_, "the geometry of " + name_);
   }
 
-  float Number(const Feature<T>& feature, const std::string& property, const std::string& where,
-               std::optional<float> fallback) {
+  float NumberProperty(const Feature<T>& feature, const std::string& property, const std::string& where,
+                 std::optional<float> fallback) {
     const Scalar* value = feature.Property(property);
     if (value == nullptr || value->kind == Scalar::Kind::kNull) {
       if (fallback) return *fallback;
@@ -377,7 +295,9 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
     }
     if (value->kind == Scalar::Kind::kNumber || value->kind == Scalar::Kind::kString) {
       bool too_large = false;
-      if (const std::optional<float> number = platform::ParseNumberText<float>(value->text, &too_large)) return *number;
+      if (const std::optional<float> number = platform::ParseNumberText<float>(value->text, &too_large)) {
+        return *number;
+      }
       if (too_large) {
         throw Failure(where + ": property \"" + property + "\" " + value->text + " is too large for an MBF single");
       }
@@ -386,82 +306,84 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
                   (value->kind == Scalar::Kind::kString ? " (\"" + value->text + "\")" : ""));
   }
 
-  void WriteFeature(const Feature<T>& feature, const std::string& where) {
-    const Geometry<T>& geometry = feature.geometry;
-    if (!geometry.present) throw Failure(where + " has no geometry");
-    const float code = Number(feature, options_.code_field, where, options_.code);
-    const float aux1 = Number(feature, "aux1", where, 0.0f);
-    const float aux2 = Number(feature, "aux2", where, 0.0f);
-    first_.clear();
-    second_.clear();
-    if (geometry.null) {
-      builder_.AddLine(first_, second_, code, aux1, aux2, where);
-      return;
-    }
+  // The depth of the arrays that are lines in a geometry's coordinates: 0
+  // for a Point (its position is the line), 1 for a LineString, 2 for the
+  // lines of a MultiLineString or the rings of a Polygon, 3 for the rings of
+  // a MultiPolygon.
+  static int LineDepth(const Feature<T>& geometry, const std::string& where) {
     const std::string& type = geometry.type;
-    int line_depth = 0;
-    if (type == "Point") {
-      line_depth = 0;
-    } else if (type == "LineString") {
-      line_depth = 1;
-    } else if (type == "MultiLineString" || type == "Polygon") {
-      line_depth = 2;
-    } else if (type == "MultiPolygon") {
-      line_depth = 3;
-    } else if (type == "GeometryCollection" || geometry.has_geometries) {
+    if (type == "Point") return 0;
+    if (type == "LineString") return 1;
+    if (type == "MultiLineString" || type == "Polygon") return 2;
+    if (type == "MultiPolygon") return 3;
+    if (type == "GeometryCollection" || geometry.has_geometries) {
       throw Failure(where + ": a GeometryCollection cannot be taken; give each of its geometries a feature");
-    } else if (type == "MultiPoint") {
-      throw Failure(where + ": a MultiPoint geometry cannot be taken; a base holds lines");
-    } else if (type.empty()) {
-      throw Failure(where + ": its geometry has no \"type\"");
-    } else {
-      throw Failure(where + ": a geometry of type \"" + type + "\" cannot be taken");
     }
-    if (!geometry.has_coordinates) throw Failure(where + ": its " + type + " has no coordinates");
-    const Coordinates<T>& c = geometry.coordinates;
+    if (type == "MultiPoint") throw Failure(where + ": a MultiPoint geometry cannot be taken; a base holds lines");
+    if (type.empty()) throw Failure(where + ": its geometry has no \"type\"");
+    throw Failure(where + ": a geometry of type \"" + type + "\" cannot be taken");
+  }
+
+  void WriteFeature(const Feature<T>& feature, const std::string& where) {
+    if (!feature.has_geometry) throw Failure(where + " has no geometry");
+    const float code = NumberProperty(feature, options_.code_field, where, options_.code);
+    const float aux1 = NumberProperty(feature, "aux1", where, 0.0f);
+    const float aux2 = NumberProperty(feature, "aux2", where, 0.0f);
+    if (feature.null_geometry) return WriteLine(feature.coordinates, 0, 0, code, aux1, aux2, where);
+    const int line_depth = LineDepth(feature, where);
+    if (!feature.has_coordinates) throw Failure(where + ": its " + feature.type + " has no coordinates");
+    const Coordinates<T>& c = feature.coordinates;
     if (c.uneven || (c.position_depth != 0 && c.position_depth != line_depth + 1)) {
-      throw Failure(where + ": the coordinates do not nest as a " + type + "'s do");
+      throw Failure(where + ": the coordinates do not nest as a " + feature.type + "'s do");
     }
-    if (type == "Point") {
-      if (!c.x.empty()) Append(c, 0, 1);
-      builder_.AddLine(first_, second_, code, aux1, aux2, where);
-      return;
-    }
-    // One line for each array at the depth of lines: the LineString, each
-    // line of a MultiLineString, each ring of a Polygon or MultiPolygon.
+    if (line_depth == 0) return WriteLine(c, 0, std::min<std::size_t>(c.x.size(), 1), code, aux1, aux2, where);
+    // One line for each array at the depth of lines.
     std::size_t start = 0;
     int part = 0;
     for (const auto& close : c.closes) {
       if (close.depth != line_depth) continue;
       ++part;
-      first_.clear();
-      second_.clear();
-      Append(c, start, close.end);
+      WriteLine(c, start, close.end, code, aux1, aux2, line_depth == 1 ? where : where + ", part " + std::to_string(part));
       start = close.end;
-      builder_.AddLine(first_, second_, code, aux1, aux2, line_depth == 1 ? where : where + ", part " + std::to_string(part));
     }
   }
 
-  void Append(const Coordinates<T>& c, std::size_t from, std::size_t to) {
+  // The positions from ... to of the coordinates as one line.
+  void WriteLine(const Coordinates<T>& c, std::size_t from, std::size_t to, float code, float aux1, float aux2,
+                 const std::string& where) {
+    first_.clear();
+    second_.clear();
     for (std::size_t k = from; k < to; ++k) {
       const core::CoordinatePair<T> point = core::XYToStored<T>(c.x[k], c.y[k]);
       first_.push_back(point.first);
       second_.push_back(point.second);
     }
+    builder_.AddLine(first_, second_, code, aux1, aux2, where);
   }
 
   const std::string& name_;
   const ImportOptions& options_;
   BaseBuilder<T>& builder_;
   ImportReport& report_;
-  std::vector<Frame<T>> stack_;
-  Feature<T> feature_;
-  Feature<T> root_feature_;
-  Geometry<T> root_geometry_;
-  Coordinates<T> control_points_;
-  std::string root_type_;
+
+  std::vector<Open> open_;  // the objects and arrays read, from the document's own
+  int ignored_ = 0;         // depth within an object or array that is not read
+  Feature<T> root_;         // the document's object as a Feature
+  Feature<T> bare_;         // ... as a bare geometry; its type is the object's
+  Feature<T> feature_;      // the feature of the collection being read
   std::int64_t feature_number_ = 0;
-  bool root_done_ = false;
+  Coordinates<T> control_points_;
+  bool root_seen_ = false;
+
+  // The coordinates being read: where they go, how they are named in
+  // messages, what each open array holds so far (0 nothing, 'n' numbers, 'a'
+  // arrays), and the numbers of the position being read.
+  Coordinates<T>* coordinates_ = nullptr;
+  std::string where_;
+  std::vector<char> holds_;
+  T numbers_[2] = {};
+  int number_count_ = 0;
+
   std::vector<T> first_, second_;
 };
 
