@@ -1,8 +1,13 @@
 // linebase info: what a base holds, and what in it does not fit.
 
+#include "linebase/info.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "linebase/commands.h"
 #include "linebase/report.h"
-#include "linebase/summary.h"
 
 namespace linebase {
 namespace {
@@ -26,103 +31,52 @@ std::string Printable(const std::uint8_t* bytes, std::size_t count) {
 
 template <typename T>
 std::string Pair(T first, T second) {
+  const core::XYPair<T> point = core::StoredToXY<T>(first, second);
   if constexpr (VariantOf<T>() == Variant::kMap) {
-    return "latitude " + Shortest(first) + ", longitude " + Shortest(second);
+    return "latitude " + Shortest(point.y) + ", longitude " + Shortest(point.x);
   } else {
-    return "x " + Shortest(first) + ", y " + Shortest(second);
+    return "x " + Shortest(point.x) + ", y " + Shortest(point.y);
   }
 }
 
+// The inconsistencies in words, in the order of the report.
 template <typename T>
-void Report(platform::FileSystem& files, InputBase<T>& base, const VariantChoice& choice, std::ostream& out) {
-  const BaseLocation& location = base.Location();
-  const core::BaseHeaders<T>& headers = base.Headers();
+std::vector<std::string> Inconsistencies(const BaseFindings<T>& f) {
   constexpr std::size_t kRecord = InputBase<T>::kPointRecordLength;
-  const Summary<T> summary = Summarise(base);
-  std::vector<std::string> findings;
-  std::vector<std::string> notes;
-
-  const auto field = [&out](std::string_view name, const std::string& value) {
-    out << name << std::string(name.size() < 16 ? 16 - name.size() : 1, ' ') << value << '\n';
-  };
-  field("base", location.name + " (" + location.index_path + ", " + location.point_path + ")");
-  if constexpr (VariantOf<T>() == Variant::kMap) {
-    field("variant", "map: 16-byte point records, latitude and longitude as MBF doubles (" + choice.reason + ")");
-  } else {
-    field("variant", "drawing: 8-byte point records, x and y as MBF singles (" + choice.reason + ")");
+  const core::BaseHeaders<T>& headers = f.headers;
+  const Summary<T>& summary = f.summary;
+  std::vector<std::string> lines;
+  if (f.index_empty) lines.push_back("the index file is empty: it has no header record");
+  if (f.index_record_partial) {
+    lines.push_back("the index file's length is not a whole number of 20-byte records: its last record is "
+                    "partly missing (read with zero bytes)");
   }
-
-  const std::uint64_t index_records = (location.index_bytes + core::kIndexRecordLength - 1) / core::kIndexRecordLength;
-  field("index file", std::to_string(location.index_bytes) + " bytes: " +
-                          (index_records == 0 ? std::string("no header record")
-                                              : "the header record and " +
-                                                    Plural(static_cast<std::int64_t>(index_records) - 1,
-                                                           "line record", "line records")));
-  if (location.index_bytes == 0) findings.push_back("the index file is empty: it has no header record");
-  if (location.index_bytes % core::kIndexRecordLength != 0) {
-    findings.push_back("the index file's length is not a whole number of 20-byte records: its last record is "
-                       "partly missing (read with zero bytes)");
+  if (f.point_record_partial) {
+    lines.push_back("the point file's length is not a whole number of " + std::to_string(kRecord) +
+                    "-byte records: its last record is partly missing (read with zero bytes)");
   }
-  const std::uint64_t point_records = (location.point_bytes + kRecord - 1) / kRecord;
-  field("point file", std::to_string(location.point_bytes) + " bytes: " +
-                          Plural(static_cast<std::int64_t>(std::min<std::uint64_t>(point_records, 5)),
-                                 "leading record", "leading records") +
-                          " and " +
-                          Plural(static_cast<std::int64_t>(point_records > 5 ? point_records - 5 : 0),
-                                 "point record", "point records"));
-  if (location.point_bytes % kRecord != 0) {
-    findings.push_back("the point file's length is not a whole number of " + std::to_string(kRecord) +
-                       "-byte records: its last record is partly missing (read with zero bytes)");
+  if (f.leading_records_missing) lines.push_back("the point file lacks some of its 5 leading records");
+  if (f.line_count_not_whole) {
+    lines.push_back("LineCount " + Shortest(headers.LineCount) + " is not a whole number of 0 or more");
   }
-  if (point_records < 5) findings.push_back("the point file lacks some of its 5 leading records");
-
-  // Bytes 12-19 of the index header: not a field, but a filter writes the
-  // auxiliary values of its last line there.
-  const std::array<std::uint8_t, 8> tail = IndexHeaderTail(files, location);
-  field("index header", "LineCount " + Shortest(headers.LineCount) + ", ReservedPointRecords " +
-                            Shortest(headers.ReservedPointRecords) + ", PointRecordsUsed " +
-                            Shortest(headers.PointRecordsUsed) + ", bytes 12-19 " + Hex(tail.data(), tail.size()));
-  field("header block", Hex(headers.PointHeaderBlock.data(), kRecord) + " \"" +
-                            Printable(headers.PointHeaderBlock.data(), kRecord) + "\"");
-  for (std::size_t i = 0; i < 4; ++i) {
-    field(i == 0 ? "control points" : "",
-          std::to_string(i + 1) + ": " + Pair(headers.ControlPoints[i].first, headers.ControlPoints[i].second));
+  if (f.line_count_beyond_index) {
+    lines.push_back("LineCount " + Shortest(headers.LineCount) + " claims more lines than the index file's " +
+                    std::to_string(f.line_records) + " line records: a pass of the filters ends at line " +
+                    std::to_string(f.line_records));
   }
-
-  const float line_count = headers.LineCount;
-  const std::int64_t present = base.LineRecordsPresent();
-  if (!(line_count >= 0.0f) || line_count != std::floor(line_count)) {
-    findings.push_back("LineCount " + Shortest(line_count) + " is not a whole number of 0 or more");
+  const std::string used = Shortest(headers.PointRecordsUsed);
+  if (f.records_used_beyond_file) {
+    lines.push_back("PointRecordsUsed " + used + " lies beyond the point file's " + std::to_string(f.point_records) +
+                    " records");
   }
-  if (static_cast<double>(line_count) > static_cast<double>(present)) {
-    findings.push_back("LineCount " + Shortest(line_count) + " claims more lines than the index file's " +
-                       std::to_string(present) + " line records: a pass of the filters ends at line " +
-                       std::to_string(present));
-  } else if (static_cast<double>(line_count) < static_cast<double>(present) && line_count >= 0.0f) {
-    notes.push_back("the index file holds " + Plural(present - summary.lines, "record", "records") +
-                    " after line " + std::to_string(summary.lines) + "; LineCount leaves them out of the base");
+  if (f.records_used_not_whole) lines.push_back("PointRecordsUsed " + used + " is not a whole number of 0 or more");
+  if (f.lines_beyond_records_used) {
+    lines.push_back("lines use point records up to " + Shortest(summary.highest_last_point) +
+                    ", beyond PointRecordsUsed " + used);
   }
-  if (headers.ReservedPointRecords != core::kReservedPointRecords) {
-    notes.push_back("ReservedPointRecords is " + Shortest(headers.ReservedPointRecords) +
-                    "; the filters write 5 (the header block and the four control points)");
-  }
-  const float used = headers.PointRecordsUsed;
-  if (static_cast<double>(used) > static_cast<double>(point_records)) {
-    findings.push_back("PointRecordsUsed " + Shortest(used) + " lies beyond the point file's " +
-                       std::to_string(point_records) + " records");
-  }
-  if (used != std::floor(used) || used < 0.0f) {
-    findings.push_back("PointRecordsUsed " + Shortest(used) + " is not a whole number of 0 or more");
-  }
-  if (summary.highest_last_point > static_cast<double>(used) &&
-      summary.highest_last_point <= static_cast<double>(point_records)) {
-    findings.push_back("lines use point records up to " + Shortest(summary.highest_last_point) +
-                       ", beyond PointRecordsUsed " + Shortest(used));
-  }
-  const auto line_finding = [&findings](const LineFinding& finding, std::string_view what) {
+  const auto line_finding = [&lines](const LineFinding& finding, std::string_view what) {
     if (finding.count == 0) return;
-    findings.push_back(std::string(what) + ": " + Plural(finding.count, "line", "lines") + " (" + Examples(finding) +
-                       ")");
+    lines.push_back(std::string(what) + ": " + Plural(finding.count, "line", "lines") + " (" + Examples(finding) + ")");
   };
   line_finding(summary.past_end, "range past the end of the point file, read up to its last record");
   line_finding(summary.non_positive, "point number not above 0: no points, the filters skip the line");
@@ -131,6 +85,102 @@ void Report(platform::FileSystem& files, InputBase<T>& base, const VariantChoice
   line_finding(summary.reversed, "LastPoint < FirstPoint - 1: no points");
   line_finding(summary.in_reserved, "range starts in point records 1-5 (the header block and control points)");
   line_finding(summary.fractional, "point numbers that are not whole numbers");
+  return lines;
+}
+
+template <typename T>
+std::vector<std::string> Notes(const BaseFindings<T>& f) {
+  std::vector<std::string> notes;
+  if (f.records_after_line_count) {
+    notes.push_back("the index file holds " + Plural(*f.records_after_line_count, "record", "records") +
+                    " after line " + std::to_string(f.summary.lines) + "; LineCount leaves them out of the base");
+  }
+  if (f.reserved_not_five) {
+    notes.push_back("ReservedPointRecords is " + Shortest(f.headers.ReservedPointRecords) +
+                    "; the filters write 5 (the header block and the four control points)");
+  }
+  if (f.summary.empty.count > 0) {
+    notes.push_back(Plural(f.summary.empty.count, "line", "lines") + " without points (LastPoint = FirstPoint - 1, " +
+                    "as the filters write an empty line): " + Examples(f.summary.empty));
+  }
+  return notes;
+}
+
+}  // namespace
+
+template <typename T>
+BaseFindings<T> Examine(platform::FileSystem& files, const BaseLocation& location, const VariantChoice& variant) {
+  constexpr std::size_t kRecord = InputBase<T>::kPointRecordLength;
+  InputBase<T> base(files, location);
+  BaseFindings<T> f;
+  f.location = location;
+  f.variant = variant;
+  f.headers = base.Headers();
+  f.index_header_tail = IndexHeaderTail(files, location);
+  f.index_records = (location.index_bytes + core::kIndexRecordLength - 1) / core::kIndexRecordLength;
+  f.point_records = (location.point_bytes + kRecord - 1) / kRecord;
+  f.line_records = base.LineRecordsPresent();
+  f.summary = Summarise(base);
+
+  f.index_empty = location.index_bytes == 0;
+  f.index_record_partial = location.index_bytes % core::kIndexRecordLength != 0;
+  f.point_record_partial = location.point_bytes % kRecord != 0;
+  f.leading_records_missing = f.point_records < 5;
+
+  const float line_count = f.headers.LineCount;
+  f.line_count_not_whole = !(line_count >= 0.0f) || line_count != std::floor(line_count);
+  f.line_count_beyond_index = static_cast<double>(line_count) > static_cast<double>(f.line_records);
+  if (!f.line_count_beyond_index && static_cast<double>(line_count) < static_cast<double>(f.line_records) &&
+      line_count >= 0.0f) {
+    f.records_after_line_count = f.line_records - f.summary.lines;
+  }
+  f.reserved_not_five = f.headers.ReservedPointRecords != core::kReservedPointRecords;
+
+  const float used = f.headers.PointRecordsUsed;
+  f.records_used_beyond_file = static_cast<double>(used) > static_cast<double>(f.point_records);
+  f.records_used_not_whole = used != std::floor(used) || used < 0.0f;
+  f.lines_beyond_records_used = f.summary.highest_last_point > static_cast<double>(used) &&
+                                f.summary.highest_last_point <= static_cast<double>(f.point_records);
+  return f;
+}
+
+template <typename T>
+void WriteInfo(const BaseFindings<T>& f, std::ostream& out) {
+  constexpr std::size_t kRecord = InputBase<T>::kPointRecordLength;
+  const BaseLocation& location = f.location;
+  const core::BaseHeaders<T>& headers = f.headers;
+  const Summary<T>& summary = f.summary;
+  const auto field = [&out](std::string_view name, const std::string& value) {
+    out << name << std::string(name.size() < 16 ? 16 - name.size() : 1, ' ') << value << '\n';
+  };
+
+  field("base", location.name + " (" + location.index_path + ", " + location.point_path + ")");
+  if constexpr (VariantOf<T>() == Variant::kMap) {
+    field("variant", "map: 16-byte point records, latitude and longitude as MBF doubles (" + f.variant.reason + ")");
+  } else {
+    field("variant", "drawing: 8-byte point records, x and y as MBF singles (" + f.variant.reason + ")");
+  }
+  field("index file", std::to_string(location.index_bytes) + " bytes: " +
+                          (f.index_records == 0 ? std::string("no header record")
+                                                : "the header record and " +
+                                                      Plural(static_cast<std::int64_t>(f.index_records) - 1,
+                                                             "line record", "line records")));
+  field("point file", std::to_string(location.point_bytes) + " bytes: " +
+                          Plural(static_cast<std::int64_t>(std::min<std::uint64_t>(f.point_records, 5)),
+                                 "leading record", "leading records") +
+                          " and " +
+                          Plural(static_cast<std::int64_t>(f.point_records > 5 ? f.point_records - 5 : 0),
+                                 "point record", "point records"));
+  field("index header", "LineCount " + Shortest(headers.LineCount) + ", ReservedPointRecords " +
+                            Shortest(headers.ReservedPointRecords) + ", PointRecordsUsed " +
+                            Shortest(headers.PointRecordsUsed) + ", bytes 12-19 " +
+                            Hex(f.index_header_tail.data(), f.index_header_tail.size()));
+  field("header block", Hex(headers.PointHeaderBlock.data(), kRecord) + " \"" +
+                            Printable(headers.PointHeaderBlock.data(), kRecord) + "\"");
+  for (std::size_t i = 0; i < 4; ++i) {
+    field(i == 0 ? "control points" : "",
+          std::to_string(i + 1) + ": " + Pair(headers.ControlPoints[i].first, headers.ControlPoints[i].second));
+  }
 
   field("lines", Plural(summary.lines, "line", "lines") + " with " + Plural(summary.points, "point", "points"));
   Table kinds({{"kind", false}, {"lines", true}, {"points", true}});
@@ -147,38 +197,36 @@ void Report(platform::FileSystem& files, InputBase<T>& base, const VariantChoice
   }
   out << "by code\n";
   codes.Write(out, "  ");
-  if (summary.box.empty) {
+  const BoundingBox<T>& box = summary.box;
+  if (box.empty) {
     field("bounding box", "none (no points)");
   } else if constexpr (VariantOf<T>() == Variant::kMap) {
-    field("bounding box", "latitude " + Shortest(summary.box.min_y) + " .. " + Shortest(summary.box.max_y) +
-                              ", longitude " + Shortest(summary.box.min_x) + " .. " + Shortest(summary.box.max_x));
+    field("bounding box", "latitude " + Shortest(box.min_y) + " .. " + Shortest(box.max_y) + ", longitude " +
+                              Shortest(box.min_x) + " .. " + Shortest(box.max_x));
   } else {
-    field("bounding box", "x " + Shortest(summary.box.min_x) + " .. " + Shortest(summary.box.max_x) + ", y " +
-                              Shortest(summary.box.min_y) + " .. " + Shortest(summary.box.max_y));
+    field("bounding box", "x " + Shortest(box.min_x) + " .. " + Shortest(box.max_x) + ", y " + Shortest(box.min_y) +
+                              " .. " + Shortest(box.max_y));
   }
-  if (summary.empty.count > 0) {
-    notes.push_back(Plural(summary.empty.count, "line", "lines") + " without points (LastPoint = FirstPoint - 1, " +
-                    "as the filters write an empty line): " + Examples(summary.empty));
-  }
-  for (const std::string& note : notes) field("note", note);
-  if (findings.empty()) {
+  for (const std::string& note : Notes(f)) field("note", note);
+  const std::vector<std::string> inconsistencies = Inconsistencies(f);
+  if (inconsistencies.empty()) {
     field("inconsistencies", "none");
   } else {
-    out << "inconsistencies " << findings.size() << "\n";
-    for (const std::string& finding : findings) out << "  - " << finding << '\n';
+    out << "inconsistencies " << inconsistencies.size() << "\n";
+    for (const std::string& line : inconsistencies) out << "  - " << line << '\n';
   }
 }
 
-}  // namespace
+template BaseFindings<float> Examine<float>(platform::FileSystem&, const BaseLocation&, const VariantChoice&);
+template BaseFindings<double> Examine<double>(platform::FileSystem&, const BaseLocation&, const VariantChoice&);
+template void WriteInfo<float>(const BaseFindings<float>&, std::ostream&);
+template void WriteInfo<double>(const BaseFindings<double>&, std::ostream&);
 
 void Info(platform::FileSystem& files, const std::string& base_name, std::optional<Variant> variant,
           std::ostream& out) {
   const BaseLocation location = LocateInputBase(files, base_name);
   const VariantChoice choice = ChooseVariant(files, location, variant);
-  WithCoordinateType(choice.variant, [&]<typename T>() {
-    InputBase<T> base(files, location);
-    Report(files, base, choice, out);
-  });
+  WithCoordinateType(choice.variant, [&]<typename T>() { WriteInfo(Examine<T>(files, location, choice), out); });
 }
 
 }  // namespace linebase
