@@ -4,7 +4,6 @@
 #include "linebase/commands.h"
 #include "linebase/linebase.h"
 #include "platform/console.h"
-#include "platform/failure.h"
 
 namespace linebase {
 namespace {
@@ -192,13 +191,11 @@ int Run(const std::vector<std::string>& arguments, platform::FileSystem& files, 
     out.flush();
     if (!out) throw Failure("cannot write the report: " + SystemReasonNow());
     return 0;
-  } catch (const Failure& failure) {
-    err << "linebase: " << failure.what() << '\n';
-  } catch (const platform::RunFailure& failure) {
-    err << "linebase: " << failure.what() << '\n';
   } catch (const std::bad_alloc&) {
     err << "linebase: out of memory\n";
   } catch (const std::exception& failure) {
+    // A command's Failure, a failure of the files (platform::RunFailure),
+    // or one of the libraries: its text is the message.
     err << "linebase: " << failure.what() << '\n';
   }
   return 1;
