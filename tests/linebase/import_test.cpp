@@ -58,6 +58,10 @@ const std::vector<ImportCase>& Cases() {
            "id":"x","properties":{"extra":{"nested":[1,2,{"code":99}]},"code":7},"type":"Feature"}],
            "crs":{"type":"name","properties":{"name":"x"}},"type":"FeatureCollection"})",
        false, {{7, {{1, 1}, {2, 2}}}}, ""},
+      {"a feature's own coordinates and geometries are not read", ".geojson", {"--drawing"},
+       R"({"type":"FeatureCollection","features":[
+           {"type":"Feature","coordinates":[{"x":1}],"geometries":[],"properties":{"code":5},"geometry":{"type":"Point","coordinates":[1,2]}}]})",
+       false, {{5, {{1, 2}}}}, ""},
       {"code from --code-field, given as text", ".geojson", {"--drawing", "--code-field", "KIND"},
        R"({"type":"FeatureCollection","features":[
            {"type":"Feature","properties":{"KIND":"450","code":1},"geometry":{"type":"LineString","coordinates":[[0,0],[1,0]]}}]})",

@@ -1,0 +1,172 @@
+// linebase on files held in memory: the commands reach the files only
+// through the file system they are given, so a whole export and import runs
+// without a disk, and a disk that fills up or a file that cannot be opened
+// can be staged.
+
+#include <gtest/gtest.h>
+
+#include "linebase/info.h"
+#include "linebase_support.h"
+#include "platform/memory_files.h"
+
+namespace linebase_test {
+namespace {
+
+using platform::MemoryFileSystem;
+
+void PutBase(MemoryFileSystem& files, const std::string& name, const BaseBytes& base) {
+  files.Put(name + ".NDX", base.index);
+  files.Put(name + ".LSF", base.points);
+}
+
+Result LinebaseIn(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = linebase::Run(arguments, files, out, err);
+  return {status, out.str(), err.str()};
+}
+
+const BaseBytes& Drawing() {
+  static const BaseBytes base =
+      CanonicalBase(false, {{5, {{0, 0}, {1.5, -2.25}, {3, 4}}, 1, 2}, {450, {{0, 0}, {4, 0}, {4, 4}, {0, 0}}}, {250, {}}});
+  return base;
+}
+
+const BaseBytes& Map() {
+  static const BaseBytes base = CanonicalBase(true, {{12, {{39.125, -75.5}, {39.25, -75.25}}, 3, 4}, {5, {{0.1, 0.2}}}});
+  return base;
+}
+
+TEST(InMemory, ExportThenImportGivesTheSameBaseAndLeavesOnlyWhatWasAskedFor) {
+  struct Case {
+    const char* file;
+    const char* variant;
+    const BaseBytes& base;
+  };
+  const Case kCases[] = {
+      {"lines.geojson", "--drawing", Drawing()},
+      {"lines.csv", "--drawing", Drawing()},
+      {"lines.geojson", "--map", Map()},
+      {"lines.csv", "--map", Map()},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(std::string(row.file) + " " + row.variant);
+    MemoryFileSystem files;
+    PutBase(files, "IN", row.base);
+    const Result exported = LinebaseIn(files, {"export", "IN", row.file});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const Result imported = LinebaseIn(files, {"import", row.file, "COPY", row.variant});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(files.Get("COPY.NDX"), row.base.index);
+    EXPECT_EQ(files.Get("COPY.LSF"), row.base.points);
+    EXPECT_EQ(files.Names(), (std::vector<std::string>{"COPY.LSF", "COPY.NDX", "IN.LSF", "IN.NDX", row.file}));
+  }
+}
+
+TEST(InMemory, InfoOfABaseInMemoryIsTheReportOfItsFindings) {
+  MemoryFileSystem files;
+  testing_support::BaseBuilder builder(false);
+  builder.Line(5, {{1, 1}, {2, 2}})  // line 1: records 6-7
+      .Record(0, 3, 12)              // line 2: skipped by the filters
+      .Record(7, 50, 450)            // line 3: past the end of the point file
+      .LineCount(4.5);               // not whole, and more than the index holds
+  PutBase(files, "B", builder.Build());
+  files.Put("B.NDX", [&] {
+    testing_support::Bytes index = files.Get("B.NDX");
+    index.push_back(0);  // a partly present last record
+    return index;
+  }());
+
+  const linebase::BaseLocation location = linebase::LocateInputBase(files, "B");
+  const linebase::VariantChoice choice = linebase::ChooseVariant(files, location, linebase::Variant::kDrawing);
+  const linebase::BaseFindings<float> findings = linebase::Examine<float>(files, location, choice);
+  EXPECT_TRUE(findings.index_record_partial);
+  EXPECT_TRUE(findings.line_count_not_whole);
+  EXPECT_TRUE(findings.line_count_beyond_index);
+  EXPECT_FALSE(findings.index_empty);
+  EXPECT_FALSE(findings.point_record_partial);
+  EXPECT_FALSE(findings.records_used_beyond_file);
+  EXPECT_FALSE(findings.records_after_line_count.has_value());
+  EXPECT_EQ(findings.line_records, 4);  // the partly present record counts
+  EXPECT_EQ(findings.summary.lines, 4);
+  EXPECT_EQ(findings.summary.points, 3);  // 2 + none + record 7 only
+  EXPECT_EQ(findings.summary.non_positive.examples, (std::vector<std::int64_t>{2, 4}));  // 4: zeros
+  EXPECT_EQ(findings.summary.past_end.examples, std::vector<std::int64_t>{3});
+
+  std::ostringstream report;
+  linebase::WriteInfo(findings, report);
+  const Result info = LinebaseIn(files, {"info", "B", "--drawing"});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(info.out, report.str());
+  EXPECT_EQ(LineWith(info.out, "inconsistencies"), "inconsistencies 5");
+}
+
+TEST(InMemory, AFullDiskEndsTheCommandWithNoFileLeft) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"export", {"export", "IN", "out.geojson"}, "linebase: cannot write out.geojson: Disk full\n"},
+      {"compare drawing", {"compare", "IN", "IN", "both.svg"}, "linebase: cannot write both.svg: Disk full\n"},
+      {"import", {"import", "in.csv", "COPY", "--drawing"}, "linebase: Disk full: COPY.LSF\n"},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.name);
+    MemoryFileSystem files;
+    PutBase(files, "IN", Drawing());
+    files.PutText("in.csv", "line,code,x,y\n1,5,0,0\n1,5,1,1\n");
+    const std::vector<std::string> before = files.Names();
+    // Room for a few bytes only beyond what is there.
+    std::uint64_t total = 0;
+    for (const std::string& name : before) total += files.Get(name).size();
+    files.LimitTotalBytes(total + 10);
+    const Result result = LinebaseIn(files, row.arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, row.message);
+    EXPECT_EQ(files.Names(), before);
+  }
+}
+
+TEST(InMemory, AnImportThatFailsKeepsTheBaseItWasToReplace) {
+  MemoryFileSystem files;
+  PutBase(files, "OUT", Drawing());
+  files.PutText("in.csv", "line,code,x,y\n1,5,0,0\n2,6,east,1\n");
+  const Result result = LinebaseIn(files, {"import", "in.csv", "OUT", "--drawing", "--overwrite"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "linebase: in.csv row 3: coordinate \"east\" is not a number\n");
+  EXPECT_EQ(files.Get("OUT.NDX"), Drawing().index);
+  EXPECT_EQ(files.Get("OUT.LSF"), Drawing().points);
+  EXPECT_EQ(files.Names(), (std::vector<std::string>{"OUT.LSF", "OUT.NDX", "in.csv"}));
+}
+
+TEST(InMemory, FilesThatCannotBeOpenedAreToldWithTheSystemsReason) {
+  struct Case {
+    const char* refused;
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"in.csv", {"import", "in.csv", "COPY", "--drawing"}, "linebase: cannot open in.csv: Permission denied\n"},
+      {"IN.LSF", {"info", "IN"}, "linebase: cannot open IN.LSF: Permission denied\n"},
+      {"out.csv.linebase-1", {"export", "IN", "out.csv"}, "linebase: cannot create out.csv: Permission denied\n"},
+      {"COPY.linebase-1.NDX", {"import", "in.csv", "COPY", "--drawing"},
+       "linebase: cannot create the base COPY: Permission denied\n"},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.refused);
+    MemoryFileSystem files;
+    PutBase(files, "IN", Drawing());
+    files.PutText("in.csv", "line,code,x,y\n1,5,0,0\n");
+    files.RefuseOpen(row.refused, "Permission denied");
+    const std::vector<std::string> before = files.Names();
+    const Result result = LinebaseIn(files, row.arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, row.message);
+    EXPECT_EQ(files.Names(), before);
+  }
+}
+
+}  // namespace
+}  // namespace linebase_test
