@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/coordinate_order.h"
+#include "core/line_buffer.h"
 #include "core/line_records.h"
 #include "core/mbf.h"
 #include "platform/failure.h"
@@ -37,15 +38,6 @@ struct BaseHeaders {
   // Not interpreted: copied byte for byte from input to output.
   std::array<std::uint8_t, kPointRecordLength> PointHeaderBlock{};
   std::array<CoordinatePair<T>, 4> ControlPoints{};
-};
-
-// The points of one line in stored order, in arrays that grow to the longest
-// line read and are reused for every line.
-template <typename T>
-struct LineBuffer {
-  std::vector<T> first;   // x, or latitude
-  std::vector<T> second;  // y, or longitude
-  std::int32_t count = 0;
 };
 
 // How the points of a line were read.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/line_buffer.h"
 #include "core/line_kind.h"
 #include "platform/console.h"
 
@@ -234,6 +235,17 @@ void ThinByPieces(T* x, T* y, std::int32_t& count, T squared_tolerance, Thinning
     start = end + 1;
   }
   count = total;
+}
+
+// The thinning a line's kind asks for: whole-line codes as one line, piece
+// codes by pieces; copied codes are left as they are.
+template <typename T>
+void ThinByKind(LineKind kind, LineBuffer<T>& line, T squared_tolerance, ThinningWorkspace& work) {
+  if (kind == LineKind::kWholeLine) {
+    ThinLine(line.first.data(), line.second.data(), line.count, squared_tolerance, work);
+  } else if (kind == LineKind::kPieces) {
+    ThinByPieces(line.first.data(), line.second.data(), line.count, squared_tolerance, work);
+  }
 }
 
 }  // namespace core

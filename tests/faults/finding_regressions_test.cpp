@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "borven/drawing_filter.h"
-#include "core/filter_frame.h"
+#include "frame/filter_frame.h"
 #include "platform/failure.h"
 #include "platform/memory_console.h"
 #include "platform/memory_files.h"
@@ -34,7 +34,7 @@ TEST(FindingRegressions, AFullDiskAtTheFinishLeavesNoOutputHeader) {
     borven::DrawingFilter program(console);
     std::string failure;
     try {
-      core::RunFilter(console, files, program);
+      frame::RunFilter(console, files, program);
     } catch (const platform::RunFailure& error) {
       failure = error.what();
     }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "borven/drawing_filter.h"
-#include "core/filter_frame.h"
+#include "frame/filter_frame.h"
 #include "platform/failure.h"
 #include "platform/memory_console.h"
 #include "platform/memory_files.h"
@@ -29,7 +29,7 @@ void RunBorven(RunResult& run, const std::vector<std::string>& replies) {
   platform::MemoryConsole console(replies);
   borven::DrawingFilter program(console);
   try {
-    core::RunFilter(console, run.files, program);
+    frame::RunFilter(console, run.files, program);
   } catch (const platform::RunFailure& failure) {
     run.failure = failure.what();
   }
