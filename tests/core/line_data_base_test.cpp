@@ -180,6 +180,7 @@ TEST(LineDataBase, RecordNumbersRoundInSinglePrecision) {
   }
   try {
     core::RecordNumber(0.25f);
+    FAIL() << "no failure";
   } catch (const platform::RunFailure& failure) {
     EXPECT_STREQ(failure.what(), "Bad record number");
   }
