@@ -53,7 +53,15 @@ struct RangeCase {
   bool cut;
 };
 
-// The point file holds records 6 ... 15 with x = record number, y = -x.
+// A drawing base IN whose point file holds records 6 ... 15 with x = record
+// number, y = -x.
+void PutTenPoints(platform::MemoryFileSystem& files) {
+  BaseBuilder builder(false);
+  for (int r = 6; r <= 15; ++r) builder.Points({{double(r), -double(r)}});
+  PutBase(files, "IN", builder.Build());
+}
+
+// Ranges over the point records of PutTenPoints.
 const RangeCase kRanges[] = {
     {"whole range", 6, 9, {6, 7, 8, 9}, false},
     {"last before first", 9, 8, {}, false},
@@ -67,9 +75,7 @@ const RangeCase kRanges[] = {
 
 TEST(LineDataBase, ReadsLineRangesWithoutInventingPoints) {
   platform::MemoryFileSystem files;
-  BaseBuilder builder(false);
-  for (int r = 6; r <= 15; ++r) builder.Points({{double(r), -double(r)}});
-  PutBase(files, "IN", builder.Build());
+  PutTenPoints(files);
   core::DrawingDataBase base(files, "IN", core::DrawingDataBase::Use::kInput);
   std::vector<float> x, y;
   for (const RangeCase& row : kRanges) {
@@ -136,9 +142,7 @@ const StateCase kStates[] = {
 // run, the others read without failing.
 TEST(LineRecords, TheStateOfAPointRangeTellsHowItReads) {
   platform::MemoryFileSystem files;
-  BaseBuilder builder(false);
-  for (int r = 6; r <= 15; ++r) builder.Points({{double(r), -double(r)}});
-  PutBase(files, "IN", builder.Build());
+  PutTenPoints(files);
   core::DrawingDataBase base(files, "IN", core::DrawingDataBase::Use::kInput);
   core::LineBuffer<float> line;
   for (const StateCase& row : kStates) {

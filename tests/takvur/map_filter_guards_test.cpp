@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/filter_frame.h"
-#include "platform/failure.h"
 #include "platform/memory_console.h"
 #include "platform/memory_files.h"
+#include "support/filter_session.h"
 #include "support/test_bases.h"
 #include "takvur/map_filter.h"
 
@@ -50,13 +49,7 @@ TEST(MapFilterGuards, ALineWithCoordinatesThatAreNoFiniteNumberIsWrittenAsRead) 
     files.PutText("HUGE.PRM", row.parameter_file);
     platform::MemoryConsole console({"IN", "OUT", "HUGE.PRM", "1", "-1"});
     takvur::MapFilter program(console);
-    std::string failure;
-    try {
-      frame::RunFilter(console, files, program);
-    } catch (const platform::RunFailure& error) {
-      failure = error.what();
-    }
-    EXPECT_EQ(failure, "") << row.id;
+    EXPECT_EQ(testing_support::RunSession(console, files, program), "") << row.id;
     const BaseBytes expected = BaseBuilder(true).Line(5, row.points, 1, 2).HeaderTail(1, 2).Build();
     EXPECT_EQ(files.Get("OUT.NDX"), expected.index) << row.id;
     EXPECT_EQ(files.Get("OUT.LSF"), expected.points) << row.id;
