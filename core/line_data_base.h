@@ -35,6 +35,9 @@ struct BaseHeaders {
   float LineCount = 0;
   float ReservedPointRecords = 0;
   float PointRecordsUsed = 0;
+  // Bytes 12-19 of index record 1 as stored, for tools that show them. Not
+  // written back: an output's bytes 12-19 repeat the last line record written.
+  std::array<std::uint8_t, 8> IndexHeaderTail{};
   // Not interpreted: copied byte for byte from input to output.
   std::array<std::uint8_t, kPointRecordLength> PointHeaderBlock{};
   std::array<CoordinatePair<T>, 4> ControlPoints{};
@@ -70,6 +73,7 @@ class LineDataBase {
     headers.LineCount = MbfSingleToFloat(record);
     headers.ReservedPointRecords = MbfSingleToFloat(record + 4);
     headers.PointRecordsUsed = MbfSingleToFloat(record + 8);
+    std::copy(record + 12, record + 20, headers.IndexHeaderTail.begin());
     points_.Read(1, headers.PointHeaderBlock.data());
     for (std::size_t i = 0; i < 4; ++i) headers.ControlPoints[i] = ReadPoint(static_cast<float>(i + 2));
     return headers;

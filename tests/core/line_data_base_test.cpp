@@ -23,9 +23,15 @@ TEST(LineDataBase, ReadsHeadersLineRecordsAndPoints) {
   platform::MemoryFileSystem files;
   BaseBuilder builder(true);
   builder.Line(12, {{40.5, -73.5}, {40.25, -73.75}}, 3, 4);
-  PutBase(files, "IN", builder.Build());
+  testing_support::BaseBytes bytes = builder.Build();
+  // Bytes 12-19 of the index header come as stored, even where they hold no
+  // number that would read back the same (exponent byte 1).
+  const Bytes tail = {0x12, 0x34, 0x56, 0x01, 0x00, 0x00, 0x20, 0x83};
+  std::copy(tail.begin(), tail.end(), bytes.index.begin() + 12);
+  PutBase(files, "IN", bytes);
   core::MapDataBase base(files, "IN", core::MapDataBase::Use::kInput);
   const core::BaseHeaders<double> headers = base.ReadBaseHeaders();
+  EXPECT_EQ(Bytes(headers.IndexHeaderTail.begin(), headers.IndexHeaderTail.end()), tail);
   EXPECT_EQ(headers.LineCount, 1.0f);
   EXPECT_EQ(Bytes(headers.PointHeaderBlock.begin(), headers.PointHeaderBlock.end()), builder.HeaderBlock());
   EXPECT_EQ(headers.ControlPoints[3].first, 6.0);
