@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "core/line_data_base.h"
-#include "core/thinning.h"
+#include "core/line_kind.h"
 #include "platform/failure.h"
 #include "platform/posix_files.h"
 
@@ -28,12 +28,13 @@ void ForEachLine(const std::string& base_name, Visit visit) {
   platform::PosixFileSystem files;
   core::LineDataBase<T> base(files, base_name, core::LineDataBase<T>::Use::kInput);
   const core::BaseHeaders<T> headers = base.ReadBaseHeaders();
-  std::vector<T> first, second;
-  for (float i = 1.0f; i <= headers.LineCount; i += 1.0f) {
-    const core::LineIndexRecord record = base.ReadLineIndex(i);
-    if (!(record.FirstPoint > 0.0f && record.LastPoint > 0.0f)) continue;
-    const core::LinePointsRead read = base.ReadLinePoints(record, first, second);
-    visit(core::KindOfCode(record.LineCode), first.data(), second.data(), read.count);
+  core::LineBuffer<T> line;
+  const std::int64_t lines = base.LinesToVisit(headers.LineCount);
+  for (std::int64_t i = 1; i <= lines; ++i) {
+    const core::LineIndexRecord record = base.ReadLineIndex(static_cast<float>(i));
+    if (core::ClassifyPointRange(record) == core::LineState::kNonPositive) continue;
+    base.ReadLinePoints(record, line);
+    visit(core::KindOfCode(record.LineCode), line.first.data(), line.second.data(), line.count);
   }
   base.Close();
 }
@@ -68,13 +69,7 @@ PeerResult RunGeos(const std::string& drawing_base, double tolerance, int repeti
     if (kind == core::LineKind::kWholeLine) add(first, second, count);
     if (kind != core::LineKind::kPieces) return;
     for (std::int32_t start = 0; start < count;) {
-      std::int32_t end = count - 1;
-      for (std::int32_t k = start + 1; k < count; ++k) {
-        if (first[k] == first[start] && second[k] == second[start]) {
-          end = k;
-          break;
-        }
-      }
+      const std::int32_t end = core::PieceEnd(first, second, start, count);
       add(first + start, second + start, end - start + 1);
       start = end + 1;
     }

@@ -8,6 +8,7 @@
 // y as MBF singles in 8-byte records; both are this one template, over the
 // coordinate type (double for map bases, float for drawing bases).
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "core/coordinate_order.h"
+#include "core/line_buffer.h"
+#include "core/line_records.h"
 #include "core/mbf.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -25,39 +29,19 @@ namespace core {
 constexpr std::size_t kIndexRecordLength = 20;
 // Point records 1 to 5 hold the header block and the four control points.
 constexpr float kReservedPointRecords = 5.0f;
-// The largest record number that a single holds exactly.
-constexpr float kLargestExactRecord = 16777216.0f;
-
-// One index record; record numbers and codes are singles, as stored.
-struct LineIndexRecord {
-  float FirstPoint = 0;
-  float LastPoint = 0;
-  float LineCode = 0;
-  float Auxiliary1 = 0;
-  float Auxiliary2 = 0;
-};
-
-template <typename T>
-struct CoordinatePair {
-  T first = 0;
-  T second = 0;
-};
-
 template <typename T>
 struct BaseHeaders {
   static constexpr std::size_t kPointRecordLength = 2 * Mbf<T>::kBytes;
   float LineCount = 0;
   float ReservedPointRecords = 0;
   float PointRecordsUsed = 0;
+  // Bytes 12-19 of index record 1 as stored, for tools that show them. Not
+  // written back: an output's bytes 12-19 repeat the last line record written.
+  std::array<std::uint8_t, 8> IndexHeaderTail{};
   // Not interpreted: copied byte for byte from input to output.
   std::array<std::uint8_t, kPointRecordLength> PointHeaderBlock{};
   std::array<CoordinatePair<T>, 4> ControlPoints{};
 };
-
-// A record number held as a single, rounded to the nearest whole number (ties
-// to even) when a record is accessed. A result below 1 stops the run with
-// "Bad record number".
-std::int64_t RecordNumber(float number);
 
 // How the points of a line were read.
 struct LinePointsRead {
@@ -89,6 +73,7 @@ class LineDataBase {
     headers.LineCount = MbfSingleToFloat(record);
     headers.ReservedPointRecords = MbfSingleToFloat(record + 4);
     headers.PointRecordsUsed = MbfSingleToFloat(record + 8);
+    std::copy(record + 12, record + 20, headers.IndexHeaderTail.begin());
     points_.Read(1, headers.PointHeaderBlock.data());
     for (std::size_t i = 0; i < 4; ++i) headers.ControlPoints[i] = ReadPoint(static_cast<float>(i + 2));
     return headers;
@@ -107,6 +92,9 @@ class LineDataBase {
   std::int64_t LineRecordsPresent() const { return std::max<std::int64_t>(index_.RecordsPresent() - 1, 0); }
   std::int64_t PointRecordsPresent() const { return points_.RecordsPresent(); }
 
+  // The lines a pass visits: 1 ... LinesToVisit(LineCount).
+  std::int64_t LinesToVisit(float line_count) const { return core::LinesToVisit(line_count, LineRecordsPresent()); }
+
   CoordinatePair<T> ReadPoint(float record_number) {
     std::uint8_t record[kPointRecordLength];
     points_.Read(RecordNumber(record_number), record);
@@ -114,11 +102,20 @@ class LineDataBase {
   }
 
   // The points FirstPoint ... LastPoint of a line whose point numbers are
-  // both positive, visited as the filters visit them: J = FirstPoint, then
-  // J + 1 in single precision, while J <= LastPoint, each J rounded to its
-  // record. A line is read whole, however long, but never past the last
-  // record of the point file nor past the last record number a single
-  // addresses: a damaged range cannot ask for points the file does not hold.
+  // both positive (any state but kNonPositive), visited as the filters visit
+  // them: J = FirstPoint, then J + 1 in single precision, while J <=
+  // LastPoint, each J rounded to its record. A line is read whole, however
+  // long, but never past the last record of the point file nor past the last
+  // record number a single addresses: a damaged range cannot ask for points
+  // the file does not hold. A kRecordZero range stops the run with "Bad
+  // record number"; a kReversed one reads nothing (and counts as cut when
+  // FirstPoint is whole and LastPoint lies past the end of the point file).
+  LinePointsRead ReadLinePoints(const LineIndexRecord& line, LineBuffer<T>& buffer) {
+    const LinePointsRead read = ReadLinePoints(line, buffer.first, buffer.second);
+    buffer.count = read.count;
+    return read;
+  }
+
   LinePointsRead ReadLinePoints(const LineIndexRecord& line, std::vector<T>& first, std::vector<T>& second) {
     LinePointsRead read;
     const std::int64_t present = points_.RecordsPresent();

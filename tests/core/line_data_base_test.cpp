@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "platform/failure.h"
 #include "platform/memory_files.h"
 #include "support/test_bases.h"
@@ -20,9 +23,15 @@ TEST(LineDataBase, ReadsHeadersLineRecordsAndPoints) {
   platform::MemoryFileSystem files;
   BaseBuilder builder(true);
   builder.Line(12, {{40.5, -73.5}, {40.25, -73.75}}, 3, 4);
-  PutBase(files, "IN", builder.Build());
+  testing_support::BaseBytes bytes = builder.Build();
+  // Bytes 12-19 of the index header come as stored, even where they hold no
+  // number that would read back the same (exponent byte 1).
+  const Bytes tail = {0x12, 0x34, 0x56, 0x01, 0x00, 0x00, 0x20, 0x83};
+  std::copy(tail.begin(), tail.end(), bytes.index.begin() + 12);
+  PutBase(files, "IN", bytes);
   core::MapDataBase base(files, "IN", core::MapDataBase::Use::kInput);
   const core::BaseHeaders<double> headers = base.ReadBaseHeaders();
+  EXPECT_EQ(Bytes(headers.IndexHeaderTail.begin(), headers.IndexHeaderTail.end()), tail);
   EXPECT_EQ(headers.LineCount, 1.0f);
   EXPECT_EQ(Bytes(headers.PointHeaderBlock.begin(), headers.PointHeaderBlock.end()), builder.HeaderBlock());
   EXPECT_EQ(headers.ControlPoints[3].first, 6.0);
@@ -50,7 +59,15 @@ struct RangeCase {
   bool cut;
 };
 
-// The point file holds records 6 ... 15 with x = record number, y = -x.
+// A drawing base IN whose point file holds records 6 ... 15 with x = record
+// number, y = -x.
+void PutTenPoints(platform::MemoryFileSystem& files) {
+  BaseBuilder builder(false);
+  for (int r = 6; r <= 15; ++r) builder.Points({{double(r), -double(r)}});
+  PutBase(files, "IN", builder.Build());
+}
+
+// Ranges over the point records of PutTenPoints.
 const RangeCase kRanges[] = {
     {"whole range", 6, 9, {6, 7, 8, 9}, false},
     {"last before first", 9, 8, {}, false},
@@ -64,9 +81,7 @@ const RangeCase kRanges[] = {
 
 TEST(LineDataBase, ReadsLineRangesWithoutInventingPoints) {
   platform::MemoryFileSystem files;
-  BaseBuilder builder(false);
-  for (int r = 6; r <= 15; ++r) builder.Points({{double(r), -double(r)}});
-  PutBase(files, "IN", builder.Build());
+  PutTenPoints(files);
   core::DrawingDataBase base(files, "IN", core::DrawingDataBase::Use::kInput);
   std::vector<float> x, y;
   for (const RangeCase& row : kRanges) {
@@ -80,6 +95,74 @@ TEST(LineDataBase, ReadsLineRangesWithoutInventingPoints) {
       EXPECT_EQ(y[k], -row.xs[k]) << row.id;
     }
     EXPECT_EQ(read.cut, row.cut) << row.id;
+  }
+}
+
+struct VisitCase {
+  const char* id;
+  float line_count;
+  std::int64_t records_present;
+  std::int64_t lines;
+};
+
+const VisitCase kVisits[] = {
+    {"all lines", 3, 10, 3},
+    {"a fractional count rounds down", 3.7f, 10, 3},
+    {"no further than the line records present", 10, 4, 4},
+    {"a count below 1", 0.5f, 10, 0},
+    {"a count of 0", 0, 10, 0},
+    {"a negative count", -5, 10, 0},
+    {"a count that is no number", std::nanf(""), 10, 0},
+    {"no line record present", 5, 0, 0},
+    {"an endless count", INFINITY, 20, 20},
+    {"up to 2^24, where a single line number stops stepping", 3e7f, 40000000, 16777216},
+};
+
+TEST(LineRecords, APassVisitsTheLinesCountedAndPresent) {
+  for (const VisitCase& row : kVisits) {
+    EXPECT_EQ(core::LinesToVisit(row.line_count, row.records_present), row.lines) << row.id;
+  }
+}
+
+struct StateCase {
+  const char* id;
+  float first, last;
+  core::LineState state;
+};
+
+const StateCase kStates[] = {
+    {"whole range", 6, 9, core::LineState::kRead},
+    {"one point", 7, 7, core::LineState::kRead},
+    {"fractional first rounding to record 1", 0.51f, 3, core::LineState::kRead},
+    {"FirstPoint 0", 0, 9, core::LineState::kNonPositive},
+    {"LastPoint 0", 6, 0, core::LineState::kNonPositive},
+    {"negative FirstPoint", -1, 9, core::LineState::kNonPositive},
+    {"FirstPoint no number", std::nanf(""), 9, core::LineState::kNonPositive},
+    {"last before first", 9, 8, core::LineState::kReversed},
+    {"reversed is told before record 0", 0.3f, 0.2f, core::LineState::kReversed},
+    {"FirstPoint 0.5 rounds to record 0 (ties to even)", 0.5f, 3, core::LineState::kRecordZero},
+    {"FirstPoint 0.25 rounds to record 0", 0.25f, 0.25f, core::LineState::kRecordZero},
+};
+
+// The state of a range tells how reading it goes: a record-0 range stops the
+// run, the others read without failing.
+TEST(LineRecords, TheStateOfAPointRangeTellsHowItReads) {
+  platform::MemoryFileSystem files;
+  PutTenPoints(files);
+  core::DrawingDataBase base(files, "IN", core::DrawingDataBase::Use::kInput);
+  core::LineBuffer<float> line;
+  for (const StateCase& row : kStates) {
+    core::LineIndexRecord record;
+    record.FirstPoint = row.first;
+    record.LastPoint = row.last;
+    EXPECT_EQ(core::ClassifyPointRange(record), row.state) << row.id;
+    if (row.state == core::LineState::kNonPositive) continue;
+    if (row.state == core::LineState::kRecordZero) {
+      EXPECT_THROW(base.ReadLinePoints(record, line), platform::RunFailure) << row.id;
+    } else {
+      EXPECT_NO_THROW(base.ReadLinePoints(record, line)) << row.id;
+      EXPECT_EQ(line.count == 0, row.state == core::LineState::kReversed) << row.id;
+    }
   }
 }
 
@@ -107,6 +190,7 @@ TEST(LineDataBase, RecordNumbersRoundInSinglePrecision) {
   }
   try {
     core::RecordNumber(0.25f);
+    FAIL() << "no failure";
   } catch (const platform::RunFailure& failure) {
     EXPECT_STREQ(failure.what(), "Bad record number");
   }

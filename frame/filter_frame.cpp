@@ -1,11 +1,12 @@
-#include "core/filter_frame.h"
+#include "frame/filter_frame.h"
 
 #include <cstdio>
 #include <new>
 
+#include "core/line_data_base.h"
 #include "platform/failure.h"
 
-namespace core {
+namespace frame {
 namespace {
 
 constexpr std::string_view kVersion = "    Version 1.0";
@@ -100,35 +101,30 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
   const T tolerance = ReadTolerance<T>(console);
   const T squared_tolerance = tolerance * tolerance;
 
-  LineDataBase<T> input(files, input_name, LineDataBase<T>::Use::kInput);
-  const BaseHeaders<T> headers = input.ReadBaseHeaders();
-  LineDataBase<T> output(files, output_name, LineDataBase<T>::Use::kOutput);
-  LineWriter<T> writer(output);
+  core::LineDataBase<T> input(files, input_name, core::LineDataBase<T>::Use::kInput);
+  const core::BaseHeaders<T> headers = input.ReadBaseHeaders();
+  core::LineDataBase<T> output(files, output_name, core::LineDataBase<T>::Use::kOutput);
+  core::LineWriter<T> writer(output);
   console.MoveCursor(24, 1);
 
-  // A pass ends at the last line record the index file holds, whatever its
-  // header claims.
-  const double lines_present = static_cast<double>(input.LineRecordsPresent());
-  LineBuffer<T> line;
+  const std::int64_t lines = input.LinesToVisit(headers.LineCount);
+  core::LineBuffer<T> line;
   for (;;) {
     const float selected_code = console.ReadSingleOrEnd(kCodePrompt).value_or(0.0f);
     if (selected_code == 0.0f) break;
-    for (float i = 1.0f; i <= headers.LineCount && static_cast<double>(i) <= lines_present;) {
-      const LineIndexRecord record = input.ReadLineIndex(i);
-      if ((selected_code == -1.0f || selected_code == record.LineCode) && record.FirstPoint > 0.0f &&
-          record.LastPoint > 0.0f) {
-        const LinePointsRead read = input.ReadLinePoints(record, line.first, line.second);
-        line.count = read.count;
+    for (std::int64_t number = 1; number <= lines; ++number) {
+      const float i = static_cast<float>(number);
+      const core::LineIndexRecord record = input.ReadLineIndex(i);
+      if ((selected_code == -1.0f || selected_code == record.LineCode) &&
+          core::ClassifyPointRange(record) != core::LineState::kNonPositive) {
+        const core::LinePointsRead read = input.ReadLinePoints(record, line);
         if (read.cut) console.PrintLine(CutLineMessage(i, read.last_record_read));
-        const LineKind kind = KindOfCode(record.LineCode);
-        if (kind != LineKind::kCopied) program.TreatLine(kind, line, squared_tolerance);
+        const core::LineKind kind = core::KindOfCode(record.LineCode);
+        if (kind != core::LineKind::kCopied) program.TreatLine(kind, line, squared_tolerance);
         writer.WriteLine(line.first.data(), line.second.data(), line.count, record);
       }
       console.MoveCursor(25, 1);
       console.PrintNumber(i);
-      const float next = i + 1.0f;
-      if (next == i) break;  // no further line number can be formed
-      i = next;
     }
     console.EndLine();
     if (selected_code == -1.0f) break;
@@ -164,4 +160,4 @@ template void RunFilter<double>(platform::Console&, platform::FileSystem&, Filte
 template int RunFilterMain<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&);
 template int RunFilterMain<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&);
 
-}  // namespace core
+}  // namespace frame

@@ -1,0 +1,46 @@
+#pragma once
+
+// Which records of a line data base a filter reads: the index records a pass
+// visits, and how a line's point range is read. Record numbers are held as
+// singles and rounded to the nearest whole number (ties to even) when a
+// record is accessed; they are exact up to 2^24.
+
+#include <cstdint>
+
+namespace core {
+
+// The largest record number that a single holds exactly.
+constexpr float kLargestExactRecord = 16777216.0f;
+
+// One index record; record numbers and codes are singles, as stored.
+struct LineIndexRecord {
+  float FirstPoint = 0;
+  float LastPoint = 0;
+  float LineCode = 0;
+  float Auxiliary1 = 0;
+  float Auxiliary2 = 0;
+};
+
+// A record number held as a single, rounded to the nearest whole number (ties
+// to even) when a record is accessed. A result below 1 stops the run with
+// "Bad record number".
+std::int64_t RecordNumber(float number);
+
+// The lines a pass visits are 1 ... LinesToVisit: up to LineCount, but no
+// further than the last line record present in the index file, whatever its
+// header claims, and no further than 2^24, where a single line number no
+// longer steps by 1.
+std::int64_t LinesToVisit(float line_count, std::int64_t line_records_present);
+
+// How a line's point range (FirstPoint ... LastPoint) is read. The tests run
+// in the order non-positive, reversed, record 0.
+enum class LineState {
+  kRead,         // points are read (possibly cut at the end of the point file)
+  kNonPositive,  // FirstPoint or LastPoint not above 0: the filters skip the line
+  kReversed,     // LastPoint < FirstPoint: no points
+  kRecordZero,   // FirstPoint rounds to record 0: reading it stops the run
+};
+
+LineState ClassifyPointRange(const LineIndexRecord& record);
+
+}  // namespace core
