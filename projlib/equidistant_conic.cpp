@@ -6,7 +6,6 @@
 #include "projlib/conic.h"
 #include "projlib/projection_constants.h"
 #include "projlib/projection_math.h"
-#include "projlib/quadrant.h"
 
 namespace projlib {
 
@@ -69,7 +68,7 @@ bool EquidistantConic::Inverse(double x, double y, GeographicPoint& geographic,
   double theta = 0;
   if (rho != 0) theta = QuadrantArcTangent(sign * x, sign * d);
   const double mu = s.apex_series_distance - rho / s.ellipsoid.semi_major_axis;
-  // Not tested: a latitude that failed to converge is reported and used.
+  // Not checked: a latitude that failed to converge is reported and used.
   const double phi = LatitudeFromMeridianDistance(mu, s.e0, s.e1, s.e2, s.e3, report);
   geographic[1] = WrapLongitude(theta / n + s.central_meridian);
   geographic[2] = phi;

@@ -95,13 +95,7 @@ bool TransverseMercator::Inverse(double x, double y, GeographicPoint& geographic
       // The quotient's arctangent alone gives the half-plane of the central
       // meridian; beyond 90 degrees from it (h < 0) the longitude lies a
       // half turn away.
-      double angle = std::atan(g / h);
-      if (h < 0) {
-        angle = g >= 0 ? angle + kPi : angle - kPi;
-      } else if (h == 0) {
-        angle = g > 0 ? kHalfPi : -kHalfPi;
-      }
-      lon = WrapLongitude(angle + lambda0);
+      lon = WrapLongitude(QuadrantArcTangent(g, h) + lambda0);
     } else {
       lon = lambda0;
     }
