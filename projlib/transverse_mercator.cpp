@@ -90,9 +90,9 @@ bool TransverseMercator::Inverse(double x, double y, GeographicPoint& geographic
     lat = ClampedArcSine(std::sqrt((1.0 - h * h) / (1.0 + g * g)));
     if (tm < 0) lat = -lat;
     if (g != 0 || h != 0) {
-      // The quotient's arctangent alone gives the half-plane of the central
-      // meridian; beyond 90 degrees from it (h < 0) the longitude lies a
-      // half turn away.
+      // The quotient's arctangent alone gives only the half-plane of the
+      // central meridian; beyond 90 degrees from it (h < 0) the longitude
+      // lies a half turn away.
       lon = WrapLongitude(QuadrantArcTangent(g, h) + lambda0);
     } else {
       lon = lambda0;
