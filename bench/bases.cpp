@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core/filter_frame.h"
 #include "core/line_data_base.h"
+#include "core/line_kind.h"
 #include "core/thinning.h"
 #include "platform/failure.h"
 #include "platform/memory_console.h"

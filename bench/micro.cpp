@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "bench/bases.h"
-#include "core/filter_frame.h"
 #include "core/mbf.h"
 #include "core/thinning.h"
 #include "platform/memory_console.h"

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "core/filter_frame.h"
+#include "frame/filter_frame.h"
 #include "core/thinning.h"
 
 namespace borven {
 
 // BORVEN: thins drawing bases (PIRANE, plane x and y as MBF singles)
 // directly in single precision.
-class DrawingFilter : public core::FilterProgram<float> {
+class DrawingFilter : public frame::FilterProgram<float> {
  public:
   explicit DrawingFilter(platform::Console& console) : work_(console) {}
 
-  core::FilterTexts Texts() const override {
+  frame::FilterTexts Texts() const override {
     return {"   B  O  R  V  E  N", "ENTER PIRANE INPUT DATA BASE: ", "ENTER PIRANE OUTPUT DATA BASE: "};
   }
   void TreatLine(core::LineKind kind, core::LineBuffer<float>& line, float squared_tolerance) override {

@@ -38,14 +38,12 @@ constexpr XYPair<U> StoredToXY(U first, U second) {
   }
 }
 
-// The stored first, second of x, y in a base of coordinate type T.
+// The stored first, second of x, y in a base of coordinate type T. The order
+// is its own inverse.
 template <typename T, typename U = T>
 constexpr CoordinatePair<U> XYToStored(U x, U y) {
-  if constexpr (kStoresLatitudeFirst<T>) {
-    return {y, x};
-  } else {
-    return {x, y};
-  }
+  const XYPair<U> swapped = StoredToXY<T, U>(x, y);
+  return {swapped.x, swapped.y};
 }
 
 }  // namespace core

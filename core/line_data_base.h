@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/coordinate_order.h"
+#include "core/line_buffer.h"
 #include "core/line_records.h"
 #include "core/mbf.h"
 #include "platform/failure.h"
@@ -34,18 +35,12 @@ struct BaseHeaders {
   float LineCount = 0;
   float ReservedPointRecords = 0;
   float PointRecordsUsed = 0;
+  // Bytes 12-19 of index record 1 as stored, for tools that show them. Not
+  // written back: an output's bytes 12-19 repeat the last line record written.
+  std::array<std::uint8_t, 8> IndexHeaderTail{};
   // Not interpreted: copied byte for byte from input to output.
   std::array<std::uint8_t, kPointRecordLength> PointHeaderBlock{};
   std::array<CoordinatePair<T>, 4> ControlPoints{};
-};
-
-// The points of one line in stored order, in arrays that grow to the longest
-// line read and are reused for every line.
-template <typename T>
-struct LineBuffer {
-  std::vector<T> first;   // x, or latitude
-  std::vector<T> second;  // y, or longitude
-  std::int32_t count = 0;
 };
 
 // How the points of a line were read.
@@ -78,6 +73,7 @@ class LineDataBase {
     headers.LineCount = MbfSingleToFloat(record);
     headers.ReservedPointRecords = MbfSingleToFloat(record + 4);
     headers.PointRecordsUsed = MbfSingleToFloat(record + 8);
+    std::copy(record + 12, record + 20, headers.IndexHeaderTail.begin());
     points_.Read(1, headers.PointHeaderBlock.data());
     for (std::size_t i = 0; i < 4; ++i) headers.ControlPoints[i] = ReadPoint(static_cast<float>(i + 2));
     return headers;

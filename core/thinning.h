@@ -10,33 +10,89 @@
 #include <cstring>
 #include <vector>
 
+#include "core/line_buffer.h"
 #include "core/line_kind.h"
 #include "platform/console.h"
 
 namespace core {
 
-// Squared distance of P from the infinite straight line through A and B, by
-// the case of the chord: coinciding ends, horizontal, vertical, general.
+// The interior point of a segment farthest from the infinite straight line
+// through its ends (the chord), and its squared distance from it.
 template <typename T>
-T SquaredDistanceToLine(T xp, T yp, T xa, T ya, T xb, T yb) {
+struct FarthestPoint {
+  std::int32_t index = 0;
+  T squared_distance = 0;
+};
+
+// FindFarthestPoint over the interior points anchor + 1 ... floater - 1 of
+// x, y (indices from 0; floater - anchor >= 2). The chord's case (coinciding
+// ends, horizontal, vertical, general) and its constant terms are fixed once
+// for the whole scan. Ties go to the later point (>=), and the first interior
+// point always sets the index, even at distance 0, so a distance that is no
+// number (overflowing terms) still leaves an interior point as the split.
+template <typename T>
+FarthestPoint<T> FindFarthestPoint(const T* x, const T* y, std::int32_t anchor, std::int32_t floater) {
+  const T xa = x[anchor], ya = y[anchor], xb = x[floater], yb = y[floater];
+  FarthestPoint<T> farthest{anchor + 1, 0};
+  const auto scan = [&](auto squared_distance) {
+    for (std::int32_t k = anchor + 1; k < floater; ++k) {
+      const T d = squared_distance(x[k], y[k]);
+      if (d >= farthest.squared_distance) {
+        farthest.squared_distance = d;
+        farthest.index = k;
+      }
+    }
+    return farthest;
+  };
   if (xb == xa && yb == ya) {
-    const T dx = xp - xa;
-    const T dy = yp - ya;
-    return dx * dx + dy * dy;
+    return scan([&](T xp, T yp) {
+      const T dx = xp - xa;
+      const T dy = yp - ya;
+      return dx * dx + dy * dy;
+    });
   }
   if (yb == ya) {
-    const T dy = yp - ya;
-    return dy * dy;
+    return scan([&](T, T yp) {
+      const T dy = yp - ya;
+      return dy * dy;
+    });
   }
   if (xb == xa) {
-    const T dx = xp - xa;
-    return dx * dx;
+    return scan([&](T xp, T) {
+      const T dx = xp - xa;
+      return dx * dx;
+    });
   }
   const T a = ya - yb;
   const T b = xb - xa;
   const T c = xb * ya - xa * yb;
-  const T along = a * xp + (b * yp - c);
-  return along * along / (a * a + b * b);
+  const T a2_plus_b2 = a * a + b * b;
+  return scan([&](T xp, T yp) {
+    // The grouping a * xp + (b * yp - c) is part of the rule: it fixes the
+    // bits of the single-precision result, which (a * xp + b * yp) - c
+    // would round differently.
+    const T along = a * xp + (b * yp - c);
+    return along * along / a2_plus_b2;
+  });
+}
+
+// The first split of a line that is not closed: the interior point of
+// 1 ... n - 2 (indices from 0) farthest from the first point, ties to the
+// earlier (>); -1 when no interior point lies at a positive distance from it.
+template <typename T>
+std::int32_t FarthestFromFirst(const T* x, const T* y, std::int32_t n) {
+  T farthest = 0;
+  std::int32_t farthest_index = -1;
+  for (std::int32_t i = 1; i <= n - 2; ++i) {
+    const T dx = x[0] - x[i];
+    const T dy = y[0] - y[i];
+    const T d = dx * dx + dy * dy;
+    if (d > farthest) {
+      farthest = d;
+      farthest_index = i;
+    }
+  }
+  return farthest_index;
 }
 
 // The stack and kept list of one ThinLine call, kept between calls so that
@@ -87,109 +143,50 @@ class ThinningWorkspace {
   std::int32_t stack_top_ = 0;
 };
 
-// ThinLine: removes the points of x[0..n-1], y[0..n-1] (points P(1) ... P(n))
-// that lie strictly within the tolerance of the simplified line; the kept
-// points are compacted in place, in their order, and n becomes their count.
-// P(1) and P(n) are always kept. Point indices below count from 1.
+// ThinLine: removes the points of x[0..n-1], y[0..n-1] that lie strictly
+// within the tolerance of the simplified line; the kept points are compacted
+// in place, in their order, and n becomes their count. The first and the
+// last point are always kept. Indices count from 0.
 template <typename T>
 void ThinLine(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspace& work) {
   if (n <= 2) return;
-  const auto X = [x](std::int32_t i) { return x[i - 1]; };
-  const auto Y = [y](std::int32_t i) { return y[i - 1]; };
-
-  // The interior point of Anchor..Floater farthest from their chord. The
-  // first interior point always sets SplitIndex, whatever its distance, so a
-  // distance that is no number (overflowing terms) cannot leave a stale split.
-  std::int32_t split_index = n;
-  T max_squared_distance = 0;
-  const auto find_farthest_point = [&](std::int32_t anchor, std::int32_t floater) {
-    max_squared_distance = 0;
-    if (floater - anchor <= 1) return;
-    const T xa = X(anchor), ya = Y(anchor), xb = X(floater), yb = Y(floater);
-    T max = 0;
-    std::int32_t split = anchor + 1;
-    const auto scan = [&](auto distance) {
-      for (std::int32_t k = anchor + 1; k < floater; ++k) {
-        const T d = distance(X(k), Y(k));
-        if (d >= max) {
-          max = d;
-          split = k;
-        }
-      }
-    };
-    // The chord's case and its constant terms are the same for every point.
-    if (xb == xa && yb == ya) {
-      scan([&](T xp, T yp) {
-        const T dx = xp - xa;
-        const T dy = yp - ya;
-        return dx * dx + dy * dy;
-      });
-    } else if (yb == ya) {
-      scan([&](T, T yp) {
-        const T dy = yp - ya;
-        return dy * dy;
-      });
-    } else if (xb == xa) {
-      scan([&](T xp, T) {
-        const T dx = xp - xa;
-        return dx * dx;
-      });
-    } else {
-      const T a = ya - yb;
-      const T b = xb - xa;
-      const T c = xb * ya - xa * yb;
-      const T chord = a * a + b * b;
-      scan([&](T xp, T yp) {
-        const T along = a * xp + (b * yp - c);
-        return along * along / chord;
-      });
-    }
-    split_index = split;
-    max_squared_distance = max;
-  };
-
   std::vector<std::int32_t>& kept = work.kept_;
   work.Reset(n);
   std::int32_t k = 1;
-  kept[0] = 1;
-  std::int32_t anchor = 1;
-  std::int32_t floater = n;
-  work.Push(n);
+  kept[0] = 0;
+  std::int32_t anchor = 0;
+  std::int32_t floater = n - 1;
+  work.Push(floater);
 
-  if (X(1) != X(n) || Y(1) != Y(n)) {
-    // Not closed: first split at the interior point farthest from P(1), ties
-    // to the earlier. When every interior point coincides with P(1) nothing
-    // is pushed and the line is tested as one segment.
-    T farthest = 0;
-    std::int32_t farthest_index = 0;
-    for (std::int32_t i = 2; i <= n - 1; ++i) {
-      const T dx = X(1) - X(i);
-      const T dy = Y(1) - Y(i);
-      const T d = dx * dx + dy * dy;
-      if (d > farthest) {
-        farthest = d;
-        farthest_index = i;
-      }
-    }
-    if (farthest_index != 0) {
-      split_index = farthest_index;
-      floater = split_index;
+  if (x[0] != x[n - 1] || y[0] != y[n - 1]) {
+    // Not closed: first split at the interior point farthest from the first.
+    // When every interior point coincides with it nothing is pushed and the
+    // line is tested as one segment.
+    const std::int32_t first_split = FarthestFromFirst(x, y, n);
+    if (first_split >= 0) {
+      floater = first_split;
       work.Push(floater);
     }
   }
 
   for (;;) {
-    find_farthest_point(anchor, floater);
     // A segment with no interior point is accepted whatever the tolerance,
     // so a tolerance of 0 keeps every point exactly once.
-    if (floater - anchor <= 1 || max_squared_distance < squared_tolerance) {
+    bool accept = true;
+    std::int32_t split = 0;
+    if (floater - anchor > 1) {
+      const FarthestPoint<T> farthest = FindFarthestPoint(x, y, anchor, floater);
+      accept = farthest.squared_distance < squared_tolerance;
+      split = farthest.index;
+    }
+    if (accept) {
       work.Pop(anchor);
       kept[static_cast<std::size_t>(k++)] = anchor;
       if (work.StackEmpty()) break;
       work.Peek(floater);
       continue;
     }
-    floater = split_index;
+    floater = split;
     work.Push(floater);
     bool finished = false;
     while (floater - anchor <= 1) {
@@ -206,9 +203,9 @@ void ThinLine(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspac
 
   // The kept indices increase, so compaction never overwrites a point before
   // it is copied.
-  for (std::int32_t i = 1; i <= k; ++i) {
-    x[i - 1] = X(kept[static_cast<std::size_t>(i - 1)]);
-    y[i - 1] = Y(kept[static_cast<std::size_t>(i - 1)]);
+  for (std::int32_t i = 0; i < k; ++i) {
+    x[i] = x[kept[static_cast<std::size_t>(i)]];
+    y[i] = y[kept[static_cast<std::size_t>(i)]];
   }
   n = k;
 }
@@ -234,6 +231,17 @@ void ThinByPieces(T* x, T* y, std::int32_t& count, T squared_tolerance, Thinning
     start = end + 1;
   }
   count = total;
+}
+
+// The thinning a line's kind asks for: whole-line codes as one line, piece
+// codes by pieces; copied codes are left as they are.
+template <typename T>
+void ThinByKind(LineKind kind, LineBuffer<T>& line, T squared_tolerance, ThinningWorkspace& work) {
+  if (kind == LineKind::kWholeLine) {
+    ThinLine(line.first.data(), line.second.data(), line.count, squared_tolerance, work);
+  } else if (kind == LineKind::kPieces) {
+    ThinByPieces(line.first.data(), line.second.data(), line.count, squared_tolerance, work);
+  }
 }
 
 }  // namespace core

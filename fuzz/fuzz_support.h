@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/filter_frame.h"
 #include "core/mbf.h"
+#include "frame/filter_frame.h"
 #include "platform/failure.h"
 #include "platform/memory_console.h"
 #include "platform/memory_files.h"
@@ -134,7 +134,7 @@ inline void CheckFinishedOutput(const Bytes& index, const Bytes& points, const B
 // One whole filter run over the base with the dialogue; the replies before
 // the tolerance are given by the caller. Checks what holds after any run.
 template <typename T>
-void RunAndCheck(core::FilterProgram<T>& program, platform::MemoryConsole& console, platform::MemoryFileSystem& files,
+void RunAndCheck(frame::FilterProgram<T>& program, platform::MemoryConsole& console, platform::MemoryFileSystem& files,
                  const InputBase& base, const Dialogue& dialogue) {
   files.Put("IN.NDX", base.index);
   files.Put("IN.LSF", base.points);
@@ -142,7 +142,7 @@ void RunAndCheck(core::FilterProgram<T>& program, platform::MemoryConsole& conso
 
   bool finished = false;
   try {
-    core::RunFilter(console, files, program);
+    frame::RunFilter(console, files, program);
     finished = true;
   } catch (const platform::RunFailure& failure) {
     FUZZ_CHECK(std::strlen(failure.what()) > 0);

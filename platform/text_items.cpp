@@ -38,8 +38,6 @@ std::string TextItemReader::NextText() {
       break;
     }
   }
-  if (i >= n && at_line_start_) throw RunFailure("Input past end of file");
-
   while (i < n && IsBlank(contents_[i])) ++i;
   std::string item;
   const auto is_separator = [](char c) { return c == ',' || c == '\n' || c == '\r'; };

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "projlib/projection_constants.h"
-#include "projlib/quadrant.h"
+#include "projlib/projection_math.h"
 
 namespace projlib {
 

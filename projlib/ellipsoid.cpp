@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "projlib/projection_math.h"
+
 namespace projlib {
 
 Ellipsoid EllipsoidFromAxes(const ProjectionParameters& parameters) {
@@ -16,6 +18,18 @@ Ellipsoid EllipsoidFromAxes(const ProjectionParameters& parameters) {
     ellipsoid.eccentricity = std::sqrt(ellipsoid.eccentricity_squared);
   }
   return ellipsoid;
+}
+
+MeridianCoefficients MeridianCoefficientsOf(const Ellipsoid& ellipsoid, MeridianTerms terms) {
+  MeridianCoefficients coefficients;
+  if (ellipsoid.semi_major_axis != ellipsoid.semi_minor_axis) {
+    const double es = ellipsoid.eccentricity_squared;
+    coefficients.e0 = MeridianCoefficient0(es);
+    coefficients.e1 = MeridianCoefficient1(es);
+    coefficients.e2 = MeridianCoefficient2(es);
+    if (terms == MeridianTerms::kFour) coefficients.e3 = MeridianCoefficient3(es);
+  }
+  return coefficients;
 }
 
 }  // namespace projlib

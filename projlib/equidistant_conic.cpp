@@ -6,7 +6,6 @@
 #include "projlib/conic.h"
 #include "projlib/projection_constants.h"
 #include "projlib/projection_math.h"
-#include "projlib/quadrant.h"
 
 namespace projlib {
 
@@ -16,14 +15,8 @@ bool EquidistantConic::Initialise(const ProjectionParameters& parameters, Failur
   s = EquidistantConicState{};
   s.ellipsoid = EllipsoidFromAxes(parameters);
   const double a = s.ellipsoid.semi_major_axis;
-  // The sphere keeps the series of the cleared state: e0 = 1, the others 0.
-  if (a != s.ellipsoid.semi_minor_axis) {
-    const double es = s.ellipsoid.eccentricity_squared;
-    s.e0 = MeridianCoefficient0(es);
-    s.e1 = MeridianCoefficient1(es);
-    s.e2 = MeridianCoefficient2(es);
-    s.e3 = MeridianCoefficient3(es);
-  }
+  s.meridian = MeridianCoefficientsOf(s.ellipsoid, MeridianTerms::kFour);
+  const MeridianCoefficients& series = s.meridian;
   const std::optional<StandardParallels> parallels = ReadStandardParallels(parameters, 401, report);
   if (!parallels) return false;
   const double phi1 = parallels->first;
@@ -33,16 +26,16 @@ bool EquidistantConic::Initialise(const ProjectionParameters& parameters, Failur
 
   const double e = s.ellipsoid.eccentricity;
   const double m1 = ParallelRadiusFactor(e, std::sin(phi1), std::cos(phi1));
-  const double ml1 = MeridianDistanceSeries(s.e0, s.e1, s.e2, phi1);
+  const double ml1 = MeridianDistanceSeries(series.e0, series.e1, series.e2, phi1);
   const double m2 = ParallelRadiusFactor(e, std::sin(phi2), std::cos(phi2));
-  const double ml2 = MeridianDistanceSeries(s.e0, s.e1, s.e2, phi2);
+  const double ml2 = MeridianDistanceSeries(series.e0, series.e1, series.e2, phi2);
   if (std::fabs(phi1 - phi2) >= kEpsilon) {
     s.cone_constant = (m1 - m2) / (ml2 - ml1);
   } else {
     s.cone_constant = std::sin(phi2);  // the tangent cone of a single standard parallel
   }
   s.apex_series_distance = m1 / s.cone_constant + ml1;
-  const double ml0 = MeridianDistanceSeries(s.e0, s.e1, s.e2, s.origin_latitude);
+  const double ml0 = MeridianDistanceSeries(series.e0, series.e1, series.e2, s.origin_latitude);
   s.origin_radius = (s.apex_series_distance - ml0) * a;
   return true;
 }
@@ -50,7 +43,8 @@ bool EquidistantConic::Initialise(const ProjectionParameters& parameters, Failur
 bool EquidistantConic::Forward(double longitude, double latitude, PlanePoint& plane,
                                FailureReport&) const {
   const EquidistantConicState& s = state_;
-  const double ml = MeridianDistanceSeries(s.e0, s.e1, s.e2, latitude);
+  const MeridianCoefficients& series = s.meridian;
+  const double ml = MeridianDistanceSeries(series.e0, series.e1, series.e2, latitude);
   const double rho = (s.apex_series_distance - ml) * s.ellipsoid.semi_major_axis;
   const double theta = s.cone_constant * WrapLongitude(longitude - s.central_meridian);
   plane = ConePlanePoint(rho, theta, s.origin_radius);
@@ -60,6 +54,7 @@ bool EquidistantConic::Forward(double longitude, double latitude, PlanePoint& pl
 bool EquidistantConic::Inverse(double x, double y, GeographicPoint& geographic,
                                FailureReport& report) const {
   const EquidistantConicState& s = state_;
+  const MeridianCoefficients& series = s.meridian;
   const double n = s.cone_constant;
   const double sign = Signum(n);
   const double d = s.origin_radius - y;
@@ -69,8 +64,8 @@ bool EquidistantConic::Inverse(double x, double y, GeographicPoint& geographic,
   double theta = 0;
   if (rho != 0) theta = QuadrantArcTangent(sign * x, sign * d);
   const double mu = s.apex_series_distance - rho / s.ellipsoid.semi_major_axis;
-  // Not tested: a latitude that failed to converge is reported and used.
-  const double phi = LatitudeFromMeridianDistance(mu, s.e0, s.e1, s.e2, s.e3, report);
+  // Not checked: a latitude that failed to converge is reported and used.
+  const double phi = LatitudeFromMeridianDistance(mu, series.e0, series.e1, series.e2, series.e3, report);
   geographic[1] = WrapLongitude(theta / n + s.central_meridian);
   geographic[2] = phi;
   return true;

@@ -12,7 +12,7 @@ namespace projlib {
 // 5 central meridian (degrees).
 struct EquidistantConicState {
   Ellipsoid ellipsoid;
-  double e0 = 1, e1 = 0, e2 = 0, e3 = 0;  // meridian coefficients
+  MeridianCoefficients meridian;  // four terms
   double central_meridian = 0;            // lambda0, radians
   double origin_latitude = 0;             // phi0, the equator
   double cone_constant = 0;               // n

@@ -2,10 +2,8 @@
 
 #include <cmath>
 
-#include "core/larger_of.h"
 #include "projlib/projection_constants.h"
 #include "projlib/projection_math.h"
-#include "projlib/quadrant.h"
 
 namespace projlib {
 namespace {
@@ -49,7 +47,7 @@ bool ObliqueMercator::Initialise(const ProjectionParameters& parameters, Failure
   const double aa = a * bb * st.scale_factor * r / w;
   const double t0 = ConformalFunction(e, phic, s);
   const double d = bb / (std::sqrt(w) * c) * r;
-  const double f = Signum(phic) * std::fabs(std::sqrt(core::LargerOf(d * d - 1.0, 0.0))) + d;
+  const double f = Signum(phic) * std::fabs(std::sqrt(LargerOf(d * d - 1.0, 0.0))) + d;
   const double ee = std::pow(t0, bb) * f;
   st.oblique_constant_b = bb;
   st.oblique_constant_a = aa;

@@ -46,22 +46,18 @@ bool Polyconic::Initialise(const ProjectionParameters& parameters, FailureReport
   s = PolyconicState{};
   s.ellipsoid = EllipsoidFromAxes(parameters);
   const double a = s.ellipsoid.semi_major_axis;
-  // The sphere keeps the series of the cleared state: e0 = 1, the others 0.
-  if (a != s.ellipsoid.semi_minor_axis) {
-    const double es = s.ellipsoid.eccentricity_squared;
-    s.e0 = MeridianCoefficient0(es);
-    s.e1 = MeridianCoefficient1(es);
-    s.e2 = MeridianCoefficient2(es);
-  }
+  s.meridian = MeridianCoefficientsOf(s.ellipsoid, MeridianTerms::kThree);
+  const MeridianCoefficients& series = s.meridian;
   s.central_meridian = parameters[3] * kDegreesToRadians;
   s.origin_latitude = 0;
-  s.origin_meridian_distance = a * MeridianDistanceSeries(s.e0, s.e1, s.e2, s.origin_latitude);
+  s.origin_meridian_distance = a * MeridianDistanceSeries(series.e0, series.e1, series.e2, s.origin_latitude);
   return true;
 }
 
 bool Polyconic::Forward(double longitude, double latitude, PlanePoint& plane,
                         FailureReport&) const {
   const PolyconicState& s = state_;
+  const MeridianCoefficients& series = s.meridian;
   const double a = s.ellipsoid.semi_major_axis;
   const double dl = WrapLongitude(longitude - s.central_meridian);
   const double phi = latitude;
@@ -72,7 +68,7 @@ bool Polyconic::Forward(double longitude, double latitude, PlanePoint& plane,
     y = 0;
   } else {
     const double sin_phi = std::sin(phi);
-    const double ml = MeridianDistanceSeries(s.e0, s.e1, s.e2, phi);
+    const double ml = MeridianDistanceSeries(series.e0, series.e1, series.e2, phi);
     const double m = ParallelRadiusFactor(s.ellipsoid.eccentricity, sin_phi, std::cos(phi));
     const double angle = dl * sin_phi;  // E, the angle of the point on its parallel's arc
     x = a * m * std::sin(angle) / sin_phi;
@@ -86,6 +82,7 @@ bool Polyconic::Forward(double longitude, double latitude, PlanePoint& plane,
 bool Polyconic::Inverse(double x, double y, GeographicPoint& geographic,
                         FailureReport& report) const {
   const PolyconicState& s = state_;
+  const MeridianCoefficients& series = s.meridian;
   const double a = s.ellipsoid.semi_major_axis;
   const double big_a = (y + s.origin_meridian_distance) / a;
   if (std::fabs(big_a) <= kEquatorBand) {
@@ -96,8 +93,8 @@ bool Polyconic::Inverse(double x, double y, GeographicPoint& geographic,
   }
   const double xa = x / a;
   const double big_b = big_a * big_a + xa * xa;
-  const PolyconicLatitude found = LatitudeFromPolyconic(s.ellipsoid.eccentricity_squared, s.e0,
-                                                        s.e1, s.e2, s.e3, big_a, big_b, report);
+  const PolyconicLatitude found = LatitudeFromPolyconic(s.ellipsoid.eccentricity_squared, series.e0,
+                                                        series.e1, series.e2, series.e3, big_a, big_b, report);
   if (report.ErrorCode() != 0) return false;
   geographic[2] = found.latitude;
   geographic[1] = WrapLongitude(ClampedArcSine(x * found.c / a) / std::sin(found.latitude) +

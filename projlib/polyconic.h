@@ -12,7 +12,7 @@ namespace projlib {
 // Parameter slots: 1 a, 2 b, 3 central meridian (degrees).
 struct PolyconicState {
   Ellipsoid ellipsoid;
-  double e0 = 1, e1 = 0, e2 = 0, e3 = 0;  // meridian coefficients; e3 stays 0 here
+  MeridianCoefficients meridian;  // three terms: e3 stays 0
   double central_meridian = 0;            // lambda0, radians
   double origin_latitude = 0;             // phi0, the equator
   double origin_meridian_distance = 0;    // M0

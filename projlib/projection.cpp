@@ -1,65 +1,85 @@
 #include "projlib/projection.h"
 
-#include <utility>
+#include "projlib/projection_table.h"
 
 namespace projlib {
+namespace {
+
+// The rows of the dispatch table.
+class TableProjections final : public ProjectionModule::Projections {
+ public:
+  bool Has(int projection_code) const override {
+    return FindProjection(projection_code) != nullptr;
+  }
+  std::unique_ptr<ProjectionUnit> Make(int projection_code) const override {
+    return FindProjection(projection_code)->make();
+  }
+};
+
+constinit const TableProjections kTableProjections;
+
+}  // namespace
 
 ProjectionModule::ProjectionModule(platform::Console& console)
-    : ProjectionModule(console, &MakeProjectionUnit) {}
+    : ProjectionModule(console, kTableProjections) {}
 
-ProjectionModule::ProjectionModule(platform::Console& console, UnitFactory make_unit)
-    : console_(console), make_unit_(std::move(make_unit)) {}
+ProjectionModule::ProjectionModule(platform::Console& console, const Projections& projections)
+    : console_(console), projections_(projections) {}
 
-void ProjectionModule::ReportIllegalProjection() { console_.PrintLine("ILLEGAL PROJECTION"); }
-
-bool ProjectionModule::Initialise(int projection_code, const ProjectionParameters& parameters,
+void ProjectionModule::Initialise(int projection_code, const ProjectionParameters& parameters,
                                   FailureReport& report) {
-  unit_code_ = projection_code;
-  unit_ = make_unit_(projection_code);
-  unit_ready_ = false;
-  if (!unit_) {
-    ReportIllegalProjection();
-    return false;
+  if (!projections_.Has(projection_code)) {
+    initialised_.emplace(projection_code, Status::kIllegal, nullptr);
+    return;
   }
-  unit_ready_ = unit_->Initialise(parameters, report);
-  return unit_ready_;
+  std::unique_ptr<ProjectionUnit> unit = projections_.Make(projection_code);
+  if (unit->Initialise(parameters, report)) {
+    initialised_.emplace(projection_code, Status::kReady, std::move(unit));
+  } else {
+    initialised_.emplace(projection_code, Status::kUnusable, nullptr);
+  }
+}
+
+ProjectionModule::Status ProjectionModule::StatusOf(int projection_code) const {
+  if (initialised_ && initialised_->code == projection_code) return initialised_->status;
+  // The caller holds the code as initialised, but this module never
+  // initialised it.
+  return projections_.Has(projection_code) ? Status::kUnusable : Status::kIllegal;
 }
 
 bool ProjectionModule::ProjectPoint(GeographicPoint& geographic, PlanePoint& plane,
                                     int& previous_projection_code, int projection_code,
                                     int direction, const ProjectionParameters& parameters) {
   FailureReport report(console_, projection_error_);
-  if (previous_projection_code != projection_code) {
+  const bool initialising = previous_projection_code != projection_code;
+  if (initialising) {
     // Set first, so that a failed initialisation is not tried again.
     previous_projection_code = projection_code;
-    if (!Initialise(projection_code, parameters, report)) return false;
+    Initialise(projection_code, parameters, report);
   }
 
-  const bool initialised_here = unit_code_ == projection_code;
-  const bool legal = initialised_here ? unit_ != nullptr : make_unit_(projection_code) != nullptr;
-  // A failed initialisation was reported once; its state is incomplete, so
-  // nothing is transformed with it. The same holds for a code this module was
-  // never let initialise.
-  if (legal && !(initialised_here && unit_ready_)) return false;
+  switch (StatusOf(projection_code)) {
+    case Status::kUnusable:
+      return false;
+    case Status::kIllegal:
+      // An illegal code ends the initialising call at once; in a later call
+      // the inverse first clears the error code, as every inverse does.
+      if (direction == kInverse && !initialising) projection_error_ = 0;
+      console_.PrintLine("ILLEGAL PROJECTION");
+      return false;
+    case Status::kReady:
+      break;
+  }
 
   if (direction == kInverse) {
     projection_error_ = 0;
-    if (!legal) {
-      ReportIllegalProjection();
-      return false;
-    }
-    if (!unit_->Inverse(plane[1], plane[2], geographic, report)) return false;
+    if (!initialised_->unit->Inverse(plane[1], plane[2], geographic, report)) return false;
     geographic[1] = geographic[1] / kDegreesToRadians;
     geographic[2] = geographic[2] / kDegreesToRadians;
     return !report.Failed();
   }
-
-  if (!legal) {
-    ReportIllegalProjection();
-    return false;
-  }
-  if (!unit_->Forward(geographic[1] * kDegreesToRadians, geographic[2] * kDegreesToRadians, plane,
-                      report)) {
+  if (!initialised_->unit->Forward(geographic[1] * kDegreesToRadians,
+                                   geographic[2] * kDegreesToRadians, plane, report)) {
     return false;
   }
   return !report.Failed();

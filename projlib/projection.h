@@ -10,12 +10,13 @@
 //      Forward and Inverse in radians, reporting failures through the
 //      FailureReport it is given (its lines and code; the helpers of
 //      projection_math.h report their own).
-//   2. Add one row {code, &Make<Name>} for each of its codes to kProjections
-//      in projection_table.cpp, and include its header there.
-// Nothing else changes: the driver does the dispatch, the degree and radian
-// conversions, the error code and the rules after a failure.
+//   2. Add one row {code, items, &Make<Name>} for each of its codes to
+//      kProjections in projection_table.cpp, and include its header there;
+//      the items are the layout of its parameter file after the two axes.
+// Nothing else changes: the parameter file is read by the row's items, and
+// the driver does the dispatch, the degree and radian conversions, the error
+// code and the rules after a failure.
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,11 +35,20 @@ constexpr int kInverse = 2;
 // Modules are independent of each other.
 class ProjectionModule {
  public:
-  using UnitFactory = std::function<std::unique_ptr<ProjectionUnit>(int projection_code)>;
+  // Where a module finds its projections by code.
+  class Projections {
+   public:
+    virtual ~Projections() = default;
+    virtual bool Has(int projection_code) const = 0;
+    // A fresh, uninitialised unit for a code it has.
+    virtual std::unique_ptr<ProjectionUnit> Make(int projection_code) const = 0;
+  };
 
+  // With the projections of the dispatch table (projection_table.h).
   explicit ProjectionModule(platform::Console& console);
-  // With another dispatch table, as for tests of the driver itself.
-  ProjectionModule(platform::Console& console, UnitFactory make_unit);
+  // With other projections, as for tests of the driver itself; they must
+  // outlive the module.
+  ProjectionModule(platform::Console& console, const Projections& projections);
 
   // Transforms one point: forward (geographic, degrees, to plane) for every
   // direction but kInverse, inverse (plane to geographic, degrees) for it.
@@ -61,18 +71,29 @@ class ProjectionModule {
   double ProjectionError() const { return projection_error_; }
 
  private:
-  bool Initialise(int projection_code, const ProjectionParameters& parameters,
+  // What a call can do with its projection code.
+  enum class Status {
+    kIllegal,   // no projection has the code: every call reports it
+    kUnusable,  // refused by its initialisation, or never initialised by this
+                // module: calls fail quietly, with no state to transform with
+    kReady,     // initialised: calls transform
+  };
+
+  void Initialise(int projection_code, const ProjectionParameters& parameters,
                   FailureReport& report);
-  void ReportIllegalProjection();
+  Status StatusOf(int projection_code) const;
 
   platform::Console& console_;
-  UnitFactory make_unit_;
+  const Projections& projections_;
   double projection_error_ = 0;
-  // The code of the last initialisation this module ran, its unit (null for
-  // an illegal code) and whether the initialisation succeeded.
-  std::optional<int> unit_code_;
-  std::unique_ptr<ProjectionUnit> unit_;
-  bool unit_ready_ = false;
+  // The last initialisation this module ran: its code, how it went, and the
+  // unit, held only when it is ready.
+  struct Initialised {
+    int code;
+    Status status;
+    std::unique_ptr<ProjectionUnit> unit;
+  };
+  std::optional<Initialised> initialised_;
 };
 
 }  // namespace projlib

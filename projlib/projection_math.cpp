@@ -2,16 +2,12 @@
 
 #include <cmath>
 
-#include "projlib/projection_constants.h"
-
 namespace projlib {
 namespace {
 
 constexpr char kNoConvergence[] = "LATITUDE FAILED TO CONVERGE";
 // Each latitude iteration stops after this many corrections.
 constexpr int kMaxCorrections = 15;
-
-double Sign(double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }
 
 }  // namespace
 
@@ -22,7 +18,7 @@ double WrapLongitude(double x) {
   // a step no longer changes x at all; such an angle is reduced at once.
   constexpr double kStepwiseLimit = 1024.0 * kTurn;
   if (std::fabs(x) > kStepwiseLimit) x = std::remainder(x, kTurn);
-  while (std::fabs(x) > kPi) x = x - Sign(x) * kTurn;
+  while (std::fabs(x) > kPi) x = x - Signum(x) * kTurn;
   return x;
 }
 
@@ -33,7 +29,7 @@ double ArcSine(double x) {
 }
 
 double ClampedArcSine(double x) {
-  if (std::fabs(x) > 1.0) x = Sign(x) * 1.0;
+  if (std::fabs(x) > 1.0) x = Signum(x) * 1.0;
   return ArcSine(x);
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "projlib/projection_table.h"
+
 namespace projlib {
 namespace {
 
@@ -21,8 +23,11 @@ double ReadAngleGroup(platform::TextItemReader& file, char positive_hemisphere) 
   return DmsToDegrees(sign, degrees, minutes, seconds);
 }
 
-double ReadLatitude(platform::TextItemReader& file) { return ReadAngleGroup(file, 'N'); }
-double ReadLongitude(platform::TextItemReader& file) { return ReadAngleGroup(file, 'E'); }
+double ReadItem(platform::TextItemReader& file, ParameterItem item) {
+  if (item == ParameterItem::kLatitude) return ReadAngleGroup(file, 'N');
+  if (item == ParameterItem::kLongitude) return ReadAngleGroup(file, 'E');
+  return file.NextNumber();
+}
 
 }  // namespace
 
@@ -37,30 +42,16 @@ void ReadProjectionParameters(platform::TextItemReader& file, platform::Console&
   parameters[1] = file.NextNumber();
   parameters[2] = file.NextNumber();
 
-  const int code = projection_code;
-  if (code == 1 || code == 6) {
-    parameters[3] = ReadLongitude(file);
-    parameters[4] = file.NextNumber();
-  } else if (code == 2 || code == 3 || code == 8) {
-    parameters[3] = ReadLatitude(file);
-    parameters[4] = ReadLatitude(file);
-    parameters[5] = ReadLongitude(file);
-  } else if (code == 4 || code == 5) {
-    parameters[3] = ReadLongitude(file);
-  } else if (code == 7) {
-    parameters[3] = file.NextNumber();
-    parameters[4] = ReadLatitude(file);
-    parameters[5] = ReadLongitude(file);
-    parameters[6] = ReadLatitude(file);
-    parameters[7] = ReadLongitude(file);
-    parameters[8] = ReadLatitude(file);
-    parameters[9] = ReadLongitude(file);
-  } else {
+  const ProjectionEntry* projection = FindProjection(projection_code);
+  if (!projection) {
     console.MoveCursor(25, 1);
     console.Print("INVALID PROJECTION - HIT ANY KEY TO CONTINUE");
     console.MoveCursor(25, 78);
     console.WaitKey();
+    return;
   }
+  int slot = 3;
+  for (ParameterItem item : projection->items) parameters[slot++] = ReadItem(file, item);
 }
 
 }  // namespace projlib

@@ -1,6 +1,6 @@
 // The dispatch table of the projection module: one row per projection code.
 
-#include <iterator>
+#include "projlib/projection_table.h"
 
 #include "projlib/albers.h"
 #include "projlib/equidistant_conic.h"
@@ -8,7 +8,6 @@
 #include "projlib/mercator.h"
 #include "projlib/oblique_mercator.h"
 #include "projlib/polyconic.h"
-#include "projlib/projection_unit.h"
 #include "projlib/transverse_mercator.h"
 
 namespace projlib {
@@ -19,29 +18,48 @@ std::unique_ptr<ProjectionUnit> Make() {
   return std::make_unique<Unit>();
 }
 
-struct ProjectionEntry {
-  int code;
-  std::unique_ptr<ProjectionUnit> (*make)();
-};
+using enum ParameterItem;
+
+// The layouts of the parameter file after the axes.
+constexpr ParameterItem kCentralMeridianAndScale[] = {kLongitude, kNumber};
+constexpr ParameterItem kStandardParallelsAndMeridian[] = {kLatitude, kLatitude, kLongitude};
+constexpr ParameterItem kCentralMeridian[] = {kLongitude};
+// The scale factor, then three positions: the centre (its longitude not
+// read) and the two points of the central line.
+constexpr ParameterItem kScaleAndThreePositions[] = {kNumber,    kLatitude, kLongitude, kLatitude,
+                                                     kLongitude, kLatitude, kLongitude};
 
 constexpr ProjectionEntry kProjections[] = {
-    {1, &Make<TransverseMercator>},
-    {6, &Make<TransverseMercator>},
-    {2, &Make<Albers>},
-    {4, &Make<Mercator>},
-    {5, &Make<Polyconic>},
-    {3, &Make<LambertConformalConic>},
-    {7, &Make<ObliqueMercator>},
-    {8, &Make<EquidistantConic>},
+    {1, kCentralMeridianAndScale, &Make<TransverseMercator>},
+    {6, kCentralMeridianAndScale, &Make<TransverseMercator>},
+    {2, kStandardParallelsAndMeridian, &Make<Albers>},
+    {3, kStandardParallelsAndMeridian, &Make<LambertConformalConic>},
+    {8, kStandardParallelsAndMeridian, &Make<EquidistantConic>},
+    {4, kCentralMeridian, &Make<Mercator>},
+    {5, kCentralMeridian, &Make<Polyconic>},
+    {7, kScaleAndThreePositions, &Make<ObliqueMercator>},
 };
+
+constexpr bool EveryLayoutFitsTheSlots() {
+  for (const ProjectionEntry& entry : kProjections) {
+    if (entry.items.size() > ProjectionParameters::kSlots - 2) return false;
+  }
+  return true;
+}
+static_assert(EveryLayoutFitsTheSlots(), "a layout holds more items than slots 3 to 9");
 
 }  // namespace
 
-std::unique_ptr<ProjectionUnit> MakeProjectionUnit(int projection_code) {
+const ProjectionEntry* FindProjection(int projection_code) {
   for (const ProjectionEntry& entry : kProjections) {
-    if (entry.code == projection_code) return entry.make();
+    if (entry.code == projection_code) return &entry;
   }
   return nullptr;
+}
+
+std::unique_ptr<ProjectionUnit> MakeProjectionUnit(int projection_code) {
+  const ProjectionEntry* entry = FindProjection(projection_code);
+  return entry ? entry->make() : nullptr;
 }
 
 }  // namespace projlib

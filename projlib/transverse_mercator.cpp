@@ -15,16 +15,12 @@ bool TransverseMercator::Initialise(const ProjectionParameters& parameters,
   s.ellipsoid = EllipsoidFromAxes(parameters);
   const double a = s.ellipsoid.semi_major_axis;
   const double es = s.ellipsoid.eccentricity_squared;
-  // The sphere keeps the series of the cleared state: e0 = 1, the others 0.
-  if (a != s.ellipsoid.semi_minor_axis) {
-    s.e0 = MeridianCoefficient0(es);
-    s.e1 = MeridianCoefficient1(es);
-    s.e2 = MeridianCoefficient2(es);
-  }
+  s.meridian = MeridianCoefficientsOf(s.ellipsoid, MeridianTerms::kThree);
+  const MeridianCoefficients& series = s.meridian;
   s.central_meridian = parameters[3] * kDegreesToRadians;
   s.scale_factor = parameters[4];
   s.origin_latitude = 0;
-  s.origin_meridian_distance = a * MeridianDistanceSeries(s.e0, s.e1, s.e2, s.origin_latitude);
+  s.origin_meridian_distance = a * MeridianDistanceSeries(series.e0, series.e1, series.e2, s.origin_latitude);
   s.sphere_flag = true;
   if (s.ellipsoid.eccentricity >= kSphereThreshold) {
     s.sphere_flag = false;
@@ -36,6 +32,7 @@ bool TransverseMercator::Initialise(const ProjectionParameters& parameters,
 bool TransverseMercator::Forward(double longitude, double latitude, PlanePoint& plane,
                                  FailureReport& report) const {
   const TransverseMercatorState& s = state_;
+  const MeridianCoefficients& series = s.meridian;
   const double a = s.ellipsoid.semi_major_axis;
   const double k0 = s.scale_factor;
   const double dl = WrapLongitude(longitude - s.central_meridian);
@@ -63,7 +60,7 @@ bool TransverseMercator::Forward(double longitude, double latitude, PlanePoint& 
     const double tq = std::tan(phi);
     const double t = tq * tq;
     const double n = a / std::sqrt(1.0 - es * (sin_phi * sin_phi));
-    const double ml = a * MeridianDistanceSeries(s.e0, s.e1, s.e2, phi);
+    const double ml = a * MeridianDistanceSeries(series.e0, series.e1, series.e2, phi);
     const double t1 = 5.0 - 18.0 * t + t * t + 72.0 * c - 58.0 * ep2;
     const double t2 = 1.0 + als * (1.0 - t + c + als * t1 / 20.0) / 6.0;
     x = k0 * n * al * t2;
@@ -79,6 +76,7 @@ bool TransverseMercator::Forward(double longitude, double latitude, PlanePoint& 
 bool TransverseMercator::Inverse(double x, double y, GeographicPoint& geographic,
                                  FailureReport& report) const {
   const TransverseMercatorState& s = state_;
+  const MeridianCoefficients& series = s.meridian;
   const double a = s.ellipsoid.semi_major_axis;
   const double k0 = s.scale_factor;
   const double lambda0 = s.central_meridian;
@@ -92,16 +90,10 @@ bool TransverseMercator::Inverse(double x, double y, GeographicPoint& geographic
     lat = ClampedArcSine(std::sqrt((1.0 - h * h) / (1.0 + g * g)));
     if (tm < 0) lat = -lat;
     if (g != 0 || h != 0) {
-      // The quotient's arctangent alone gives the half-plane of the central
-      // meridian; beyond 90 degrees from it (h < 0) the longitude lies a
-      // half turn away.
-      double angle = std::atan(g / h);
-      if (h < 0) {
-        angle = g >= 0 ? angle + kPi : angle - kPi;
-      } else if (h == 0) {
-        angle = g > 0 ? kHalfPi : -kHalfPi;
-      }
-      lon = WrapLongitude(angle + lambda0);
+      // The quotient's arctangent alone gives only the half-plane of the
+      // central meridian; beyond 90 degrees from it (h < 0) the longitude
+      // lies a half turn away.
+      lon = WrapLongitude(QuadrantArcTangent(g, h) + lambda0);
     } else {
       lon = lambda0;
     }
@@ -109,7 +101,7 @@ bool TransverseMercator::Inverse(double x, double y, GeographicPoint& geographic
     const double es = s.ellipsoid.eccentricity_squared;
     const double ep2 = s.second_eccentricity_squared;
     const double con = (y / k0 + s.origin_meridian_distance) / a;
-    const double phi1 = LatitudeFromMeridianDistance(con, s.e0, s.e1, s.e2, s.e3, report);
+    const double phi1 = LatitudeFromMeridianDistance(con, series.e0, series.e1, series.e2, series.e3, report);
     if (report.ErrorCode() != 0) return false;
     if (std::fabs(phi1) >= kHalfPi) {
       // The footpoint lies at or beyond the pole.

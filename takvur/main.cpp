@@ -6,5 +6,5 @@ int main() {
   platform::TerminalConsole console;
   platform::PosixFileSystem files;
   takvur::MapFilter program(console);
-  return core::RunFilterMain(console, files, program);
+  return frame::RunFilterMain(console, files, program);
 }

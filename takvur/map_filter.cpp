@@ -23,7 +23,7 @@ constexpr std::string_view kReentry = "RETURNING TO ALLOW RE-ENTRY.";
 
 MapFilter::MapFilter(platform::Console& console) : work_(console), projection_(console) {}
 
-core::FilterTexts MapFilter::Texts() const {
+frame::FilterTexts MapFilter::Texts() const {
   return {"   T  A  K  V  U  R", "ENTER KELVO INPUT DATA BASE: ", "ENTER KELVO OUTPUT DATA BASE: "};
 }
 

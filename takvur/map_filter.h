@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/filter_frame.h"
+#include "frame/filter_frame.h"
 #include "core/thinning.h"
 #include "projlib/projection.h"
 #include "projlib/projection_types.h"
@@ -14,11 +14,11 @@ namespace takvur {
 // to be thinned goes forward through the projection, is scaled by 1000,
 // thinned in double precision, scaled back and goes inverse again; the
 // tolerance is thus in thousandths of the unit of the ellipsoid axes.
-class MapFilter : public core::FilterProgram<double> {
+class MapFilter : public frame::FilterProgram<double> {
  public:
   explicit MapFilter(platform::Console& console);
 
-  core::FilterTexts Texts() const override;
+  frame::FilterTexts Texts() const override;
   // The projection-parameter file, asked again until it opens, then read.
   void AskBeforeTolerance(platform::Console& console, platform::FileSystem& files) override;
   void TreatLine(core::LineKind kind, core::LineBuffer<double>& line, double squared_tolerance) override;

@@ -23,9 +23,15 @@ TEST(LineDataBase, ReadsHeadersLineRecordsAndPoints) {
   platform::MemoryFileSystem files;
   BaseBuilder builder(true);
   builder.Line(12, {{40.5, -73.5}, {40.25, -73.75}}, 3, 4);
-  PutBase(files, "IN", builder.Build());
+  testing_support::BaseBytes bytes = builder.Build();
+  // Bytes 12-19 of the index header come as stored, even where they hold no
+  // number that would read back the same (exponent byte 1).
+  const Bytes tail = {0x12, 0x34, 0x56, 0x01, 0x00, 0x00, 0x20, 0x83};
+  std::copy(tail.begin(), tail.end(), bytes.index.begin() + 12);
+  PutBase(files, "IN", bytes);
   core::MapDataBase base(files, "IN", core::MapDataBase::Use::kInput);
   const core::BaseHeaders<double> headers = base.ReadBaseHeaders();
+  EXPECT_EQ(Bytes(headers.IndexHeaderTail.begin(), headers.IndexHeaderTail.end()), tail);
   EXPECT_EQ(headers.LineCount, 1.0f);
   EXPECT_EQ(Bytes(headers.PointHeaderBlock.begin(), headers.PointHeaderBlock.end()), builder.HeaderBlock());
   EXPECT_EQ(headers.ControlPoints[3].first, 6.0);
@@ -53,7 +59,15 @@ struct RangeCase {
   bool cut;
 };
 
-// The point file holds records 6 ... 15 with x = record number, y = -x.
+// A drawing base IN whose point file holds records 6 ... 15 with x = record
+// number, y = -x.
+void PutTenPoints(platform::MemoryFileSystem& files) {
+  BaseBuilder builder(false);
+  for (int r = 6; r <= 15; ++r) builder.Points({{double(r), -double(r)}});
+  PutBase(files, "IN", builder.Build());
+}
+
+// Ranges over the point records of PutTenPoints.
 const RangeCase kRanges[] = {
     {"whole range", 6, 9, {6, 7, 8, 9}, false},
     {"last before first", 9, 8, {}, false},
@@ -67,9 +81,7 @@ const RangeCase kRanges[] = {
 
 TEST(LineDataBase, ReadsLineRangesWithoutInventingPoints) {
   platform::MemoryFileSystem files;
-  BaseBuilder builder(false);
-  for (int r = 6; r <= 15; ++r) builder.Points({{double(r), -double(r)}});
-  PutBase(files, "IN", builder.Build());
+  PutTenPoints(files);
   core::DrawingDataBase base(files, "IN", core::DrawingDataBase::Use::kInput);
   std::vector<float> x, y;
   for (const RangeCase& row : kRanges) {
@@ -136,9 +148,7 @@ const StateCase kStates[] = {
 // run, the others read without failing.
 TEST(LineRecords, TheStateOfAPointRangeTellsHowItReads) {
   platform::MemoryFileSystem files;
-  BaseBuilder builder(false);
-  for (int r = 6; r <= 15; ++r) builder.Points({{double(r), -double(r)}});
-  PutBase(files, "IN", builder.Build());
+  PutTenPoints(files);
   core::DrawingDataBase base(files, "IN", core::DrawingDataBase::Use::kInput);
   core::LineBuffer<float> line;
   for (const StateCase& row : kStates) {
@@ -180,6 +190,7 @@ TEST(LineDataBase, RecordNumbersRoundInSinglePrecision) {
   }
   try {
     core::RecordNumber(0.25f);
+    FAIL() << "no failure";
   } catch (const platform::RunFailure& failure) {
     EXPECT_STREQ(failure.what(), "Bad record number");
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -46,6 +48,23 @@ const ThinCase kThinCases[] = {
     {"tolerance 0 on a collinear line", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0, {1, 2, 3, 4}},
     // No interior point away from P(1): no first split, no doubled P(n).
     {"interior points on the first point", {{0, 0}, {0, 0}, {0, 0}, {5, 5}}, 1, {1, 4}},
+    // The tie rules. A closed ring: P(2) and P(4) lie at the same distance
+    // (squared 13) from P(1); the split goes to the later, P(4), and P(2) is
+    // then within the tolerance of P(1)P(4).
+    {"a tie in the farthest-point search goes to the later point", {{1, 1}, {3, 4}, {2, 4}, {4, 3}, {2, 3}, {1, 1}}, 2,
+     {1, 4, 6}},
+    // An open line: P(2) and P(3) lie at the same distance (squared 10) from
+    // P(1); the first split goes to the earlier, P(2), and P(3) is then within
+    // the tolerance of P(2)P(4).
+    {"a tie in the first split goes to the earlier point", {{4, 3}, {5, 0}, {1, 2}, {0, 4}}, 2, {1, 2, 4}},
+    // The grouping a * xp + (b * yp - c): in single precision P(2) lies at
+    // squared distance 22714.707 from P(1)P(3), just at the squared tolerance,
+    // and is kept; regrouped as (a * xp + b * yp) - c the distance would round
+    // to 22714.703, within the tolerance, and P(2) would be dropped.
+    {"the grouping of the general chord's terms fixes the single-precision bits",
+     {{502.0546875, 708.4609375}, {897.05859375, 440.3046875}, {-313.8125, 938.859375}, {502.1796875, 708.4609375}},
+     150.713989,
+     {1, 2, 3, 4}},
 };
 
 template <typename T>
@@ -75,7 +94,8 @@ void ExpectKeptPoints(const ThinCase* rows, std::size_t row_count, Thinning thin
     std::int32_t n = static_cast<std::int32_t>(x.size());
     const T tolerance = static_cast<T>(row.tolerance);
     thin(x.data(), y.data(), n, tolerance * tolerance, work);
-    ASSERT_EQ(n, static_cast<std::int32_t>(row.kept.size())) << row.id;
+    EXPECT_EQ(n, static_cast<std::int32_t>(row.kept.size())) << row.id;
+    if (n != static_cast<std::int32_t>(row.kept.size())) continue;
     for (std::int32_t i = 0; i < n; ++i) {
       EXPECT_EQ(x[i], static_cast<T>(row.points[row.kept[i] - 1][0])) << row.id << " point " << i + 1;
       EXPECT_EQ(y[i], static_cast<T>(row.points[row.kept[i] - 1][1])) << row.id << " point " << i + 1;
@@ -86,6 +106,57 @@ void ExpectKeptPoints(const ThinCase* rows, std::size_t row_count, Thinning thin
 
 TYPED_TEST(ThinLineTyped, KeepsThePointsOfEachCase) {
   ExpectKeptPoints<TypeParam>(kThinCases, std::size(kThinCases), core::ThinLine<TypeParam>);
+}
+
+struct FarthestCase {
+  const char* id;
+  std::vector<std::array<double, 2>> points;
+  std::int32_t anchor, floater;  // indices from 0
+  std::int32_t index;
+  double squared_distance;
+};
+
+const FarthestCase kFarthestCases[] = {
+    {"coinciding ends: the distance from the anchor", {{0, 0}, {3, 4}, {1, 1}, {0, 0}}, 0, 3, 1, 25},
+    {"horizontal chord", {{0, 0}, {2, 3}, {5, -4}, {10, 0}}, 0, 3, 2, 16},
+    {"vertical chord", {{1, 0}, {4, 2}, {-1, 5}, {1, 10}}, 0, 3, 1, 9},
+    {"general chord", {{0, 0}, {1, 3}, {4, 4}}, 0, 2, 1, 2},
+    {"a point beyond the end is measured to the infinite line", {{0, 0}, {9, 1}, {4, 0}}, 0, 2, 1, 1},
+    {"a segment inside the line", {{7, 7}, {0, 0}, {1, 3}, {4, 4}, {7, 7}}, 1, 3, 2, 2},
+    {"ties go to the later point", {{0, 0}, {1, 2}, {3, -2}, {4, 0}}, 0, 3, 2, 4},
+    {"all on the chord: the last interior point at distance 0", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 0, 3, 2, 0},
+};
+
+TYPED_TEST(ThinLineTyped, FindFarthestPointMeasuresToTheChordByItsCase) {
+  using T = TypeParam;
+  for (const FarthestCase& row : kFarthestCases) {
+    std::vector<T> x, y;
+    Coordinates(row.points, x, y);
+    const core::FarthestPoint<T> farthest = core::FindFarthestPoint(x.data(), y.data(), row.anchor, row.floater);
+    EXPECT_EQ(farthest.index, row.index) << row.id;
+    EXPECT_EQ(farthest.squared_distance, static_cast<T>(row.squared_distance)) << row.id;
+  }
+}
+
+struct FirstSplitCase {
+  const char* id;
+  std::vector<std::array<double, 2>> points;
+  std::int32_t index;  // from 0; -1: none
+};
+
+const FirstSplitCase kFirstSplitCases[] = {
+    {"the interior point farthest from the first", {{0, 0}, {1, 0}, {3, 3}, {2, 0}, {4, 4}}, 2},
+    {"the last point is not a candidate", {{0, 0}, {1, 0}, {9, 9}}, 1},
+    {"ties go to the earlier point", {{4, 3}, {5, 0}, {1, 2}, {0, 4}}, 1},
+    {"none when every interior point lies on the first", {{1, 1}, {1, 1}, {1, 1}, {5, 5}}, -1},
+};
+
+TYPED_TEST(ThinLineTyped, FarthestFromFirstTakesTheEarlierOfEqualDistances) {
+  for (const FirstSplitCase& row : kFirstSplitCases) {
+    std::vector<TypeParam> x, y;
+    Coordinates(row.points, x, y);
+    EXPECT_EQ(core::FarthestFromFirst(x.data(), y.data(), static_cast<std::int32_t>(x.size())), row.index) << row.id;
+  }
 }
 
 // Indices of the kept points, found by thinning the point numbers along with
@@ -131,10 +202,10 @@ TYPED_TEST(ThinLineTyped, EveryDroppedPointLiesStrictlyWithinTheToleranceOfItsKe
     for (std::size_t s = 0; s + 1 < kept.size(); ++s) {
       const int a = kept[s], b = kept[s + 1];
       ASSERT_LT(a, b) << "trial " << trial << ": a point kept twice";
-      for (int p = a + 1; p < b; ++p) {
-        const T d = core::SquaredDistanceToLine(x[p - 1], y[p - 1], x[a - 1], y[a - 1], x[b - 1], y[b - 1]);
-        ASSERT_LT(d, tolerance * tolerance) << "trial " << trial << ": point " << p << " dropped";
-      }
+      if (b - a < 2) continue;
+      const core::FarthestPoint<T> farthest = core::FindFarthestPoint(x.data(), y.data(), a - 1, b - 1);
+      ASSERT_LT(farthest.squared_distance, tolerance * tolerance)
+          << "trial " << trial << ": point " << farthest.index + 1 << " dropped";
     }
     // A tolerance of 0 keeps every point.
     EXPECT_EQ(KeptIndices(x, y, T(0), work).size(), static_cast<std::size_t>(n)) << trial;

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "borven/drawing_filter.h"
-#include "core/filter_frame.h"
-#include "platform/failure.h"
 #include "platform/memory_console.h"
 #include "platform/memory_files.h"
+#include "support/filter_session.h"
 #include "support/test_bases.h"
 
 namespace {
@@ -32,12 +31,7 @@ TEST(FindingRegressions, AFullDiskAtTheFinishLeavesNoOutputHeader) {
     files.LimitTotalBytes(limit);
     platform::MemoryConsole console({"IN", "OUT", "1", "-1"});
     borven::DrawingFilter program(console);
-    std::string failure;
-    try {
-      core::RunFilter(console, files, program);
-    } catch (const platform::RunFailure& error) {
-      failure = error.what();
-    }
+    const std::string failure = testing_support::RunSession(console, files, program);
     EXPECT_EQ(failure.rfind("Disk full: OUT.", 0), 0u) << failure << ", limit " << limit;
     // Either file may be the one that fills the disk; the index header is
     // stored last, so it is never there.

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "faults/fault_run.h"
@@ -43,18 +44,43 @@ BaseBytes ManyLinesBase(bool map) {
   return base.Build();
 }
 
+// One row of a fault table. Fault() gives the usual case: both programs,
+// the long-line base, output OUT, no limits, the failure after the output
+// base is opened, transverse Mercator for TAKVUR; each row then names only
+// what differs.
 struct FaultCase {
-  const char* id;
-  Programs programs;
-  BaseBytes (*base)(bool map);
-  void (*prepare)(const fs::path& directory);  // makes the fault
-  const char* output_name;
-  RunLimits limits;
+  const char* id = "";
   std::string failure;  // the first line of the report
+  Programs programs = kBoth;
+  BaseBytes (*base)(bool map) = LongLineBase;
+  void (*prepare)(const fs::path& directory) = nullptr;  // makes the fault
+  std::string output_name = "OUT";
+  RunLimits limits;
   // The failure comes before the output base is opened.
-  bool before_output;
+  bool before_output = false;
   const char* parameter_file = nullptr;  // TAKVUR's; transverse Mercator when null
+
+  FaultCase& TakvurOnly() { return programs = kTakvurOnly, *this; }
+  FaultCase& Base(BaseBytes (*make)(bool map)) { return base = make, *this; }
+  FaultCase& Prepare(void (*make_fault)(const fs::path& directory)) { return prepare = make_fault, *this; }
+  FaultCase& Output(std::string name) { return output_name = std::move(name), *this; }
+  FaultCase& FileSizeLimit(rlim_t bytes) { return limits.file_size = bytes, *this; }
+  FaultCase& Deadline(int seconds) { return limits.deadline_seconds = seconds, *this; }
+  FaultCase& BeforeOutput() { return before_output = true, *this; }
+  FaultCase& ParameterFile(const char* text) { return parameter_file = text, *this; }
 };
+
+FaultCase Fault(const char* id, std::string failure) {
+  FaultCase row;
+  row.id = id;
+  row.failure = std::move(failure);
+  return row;
+}
+
+// A parameter file that stops TAKVUR before it opens the data bases.
+FaultCase ParameterFault(const char* id, std::string failure, const char* text) {
+  return Fault(id, std::move(failure)).TakvurOnly().BeforeOutput().ParameterFile(text);
+}
 
 std::string Answers(bool map, const std::string& input, const std::string& output) {
   return input + "\n" + output + "\n" + (map ? "P.PRM\n" : "") + "0.5\n-1\n";
@@ -75,7 +101,7 @@ void RunCase(const FaultCase& row, bool map) {
   EXPECT_EQ(run.status, 1) << id << "\n" << run.err;
   EXPECT_EQ(run.err, row.failure + "\n" + faults::kIncomplete + "\n") << id;
   EXPECT_EQ(input.Changed(), "") << id << ": input files changed";
-  const fs::path output_index = dir.Path() / (std::string(row.output_name) + ".NDX");
+  const fs::path output_index = dir.Path() / (row.output_name + ".NDX");
   if (row.before_output) {
     EXPECT_FALSE(faults::Exists(output_index)) << id << ": output created before the failure";
   }
@@ -94,38 +120,12 @@ void IndexFileOnFullDevice(const fs::path& dir) { fs::create_symlink("/dev/full"
 
 TEST(SystemFaults, AFullDiskStopsTheRunWithoutAHeader) {
   const std::vector<FaultCase> cases = {
-      {"point file grows past the file size limit",
-       kBoth,
-       LongLineBase,
-       nullptr,
-       "OUT",
-       {16384},
-       "File too large: OUT.LSF",
-       false},
-      {"index file grows past the file size limit",
-       kBoth,
-       ManyLinesBase,
-       nullptr,
-       "OUT",
-       {16384},
-       "File too large: OUT.NDX",
-       false},
-      {"point file on a full device",
-       kBoth,
-       LongLineBase,
-       PointFileOnFullDevice,
-       "OUT",
-       {},
-       "Disk full: OUT.LSF",
-       false},
-      {"index file on a full device",
-       kBoth,
-       LongLineBase,
-       IndexFileOnFullDevice,
-       "OUT",
-       {},
-       "Disk full: OUT.NDX",
-       false},
+      Fault("point file grows past the file size limit", "File too large: OUT.LSF").FileSizeLimit(16384),
+      Fault("index file grows past the file size limit", "File too large: OUT.NDX")
+          .Base(ManyLinesBase)
+          .FileSizeLimit(16384),
+      Fault("point file on a full device", "Disk full: OUT.LSF").Prepare(PointFileOnFullDevice),
+      Fault("index file on a full device", "Disk full: OUT.NDX").Prepare(IndexFileOnFullDevice),
   };
   RunTable(cases);
 }
@@ -156,81 +156,27 @@ void ParameterFileIsAFifo(const fs::path& dir) {
 TEST(SystemFaults, PathsAndFilesThatCannotBeUsed) {
   const std::string long_name(300, 'A');
   const std::vector<FaultCase> cases = {
-      {"output folder does not exist",
-       kBoth,
-       LongLineBase,
-       nullptr,
-       "NO/SUCH/OUT",
-       {},
-       "Path not found: NO/SUCH/OUT.NDX",
-       true},
-      {"output index file is a folder",
-       kBoth,
-       LongLineBase,
-       OutputIndexIsAFolder,
-       "OUT",
-       {},
-       "Path is a directory: OUT.NDX",
-       false},
-      {"output name too long",
-       kBoth,
-       LongLineBase,
-       nullptr,
-       long_name.c_str(),
-       {},
-       "Bad file name: " + long_name + ".NDX",
-       true},
-      {"input index file is a folder",
-       kBoth,
-       LongLineBase,
-       InputIndexIsAFolder,
-       "OUT",
-       {},
-       "Path is a directory: IN.NDX",
-       true},
-      {"input point file is a folder",
-       kBoth,
-       LongLineBase,
-       InputPointsAreAFolder,
-       "OUT",
-       {},
-       "Path is a directory: IN.LSF",
-       true},
+      Fault("output folder does not exist", "Path not found: NO/SUCH/OUT.NDX").Output("NO/SUCH/OUT").BeforeOutput(),
+      Fault("output index file is a folder", "Path is a directory: OUT.NDX").Prepare(OutputIndexIsAFolder),
+      Fault("output name too long", "Bad file name: " + long_name + ".NDX").Output(long_name).BeforeOutput(),
+      Fault("input index file is a folder", "Path is a directory: IN.NDX").Prepare(InputIndexIsAFolder).BeforeOutput(),
+      Fault("input point file is a folder", "Path is a directory: IN.LSF")
+          .Prepare(InputPointsAreAFolder)
+          .BeforeOutput(),
       // A FIFO has no records; opening one must not wait for a writer.
-      {"input index file is a FIFO",
-       kBoth,
-       LongLineBase,
-       InputIndexIsAFifo,
-       "OUT",
-       {0, 5},
-       "Bad file mode: IN.NDX",
-       true},
-      {"output point file is a FIFO",
-       kBoth,
-       LongLineBase,
-       OutputPointsAreAFifo,
-       "OUT",
-       {0, 5},
-       "Bad file mode: OUT.LSF",
-       false},
+      Fault("input index file is a FIFO", "Bad file mode: IN.NDX")
+          .Prepare(InputIndexIsAFifo)
+          .Deadline(5)
+          .BeforeOutput(),
+      Fault("output point file is a FIFO", "Bad file mode: OUT.LSF").Prepare(OutputPointsAreAFifo).Deadline(5),
       // The open is asked again; then the piped answers run out.
-      {"parameter file is a folder",
-       kTakvurOnly,
-       LongLineBase,
-       ParameterFileIsAFolder,
-       "OUT",
-       {},
-       "Input past end",
-       true},
+      Fault("parameter file is a folder", "Input past end").TakvurOnly().Prepare(ParameterFileIsAFolder).BeforeOutput(),
       // Read without waiting for a writer: a file of no items.
-      {"parameter file is a FIFO",
-       kTakvurOnly,
-       LongLineBase,
-       ParameterFileIsAFifo,
-       "OUT",
-       {0, 5},
-       "Input past end of file",
-       true},
+      Fault("parameter file is a FIFO", "Input past end of file")
+          .TakvurOnly()
+          .Prepare(ParameterFileIsAFifo)
+          .Deadline(5)
+          .BeforeOutput(),
   };
   RunTable(cases);
 }
@@ -259,91 +205,26 @@ TEST(SystemFaults, InputPathsThatCannotBeOpened) {
 
 TEST(SystemFaults, ParameterFilesThatEndEarlyOrHoldWords) {
   const std::vector<FaultCase> cases = {
-      {"empty file", kTakvurOnly, LongLineBase, nullptr, "OUT", {}, "Input past end of file", true, ""},
-      {"only blank lines", kTakvurOnly, LongLineBase, nullptr, "OUT", {}, "Input past end of file", true, "  \n\t\n\n"},
-      {"ends after the code", kTakvurOnly, LongLineBase, nullptr, "OUT", {}, "Input past end of file", true, "1\n"},
-      {"ends inside an angle group",
-       kTakvurOnly,
-       LongLineBase,
-       nullptr,
-       "OUT",
-       {},
-       "Input past end of file",
-       true,
-       "2\n6378.2064\n6356.5838\n29,30,0,N\n45,30\n"},
-      {"oblique Mercator without its last group",
-       kTakvurOnly,
-       LongLineBase,
-       nullptr,
-       "OUT",
-       {},
-       "Input past end of file",
-       true,
-       "7\n6370.997\n6370.997\n0.9996\n40,0,0,N\n75,0,0,W\n39,0,0,N\n80,0,0,W\n41,0,0,N\n"},
-      {"ends at a DOS end-of-file mark",
-       kTakvurOnly,
-       LongLineBase,
-       nullptr,
-       "OUT",
-       {},
-       "Input past end of file",
-       true,
-       "4\n6378.2064\n\x1a"
-       "6356.5838\n75,0,0,W\n"},
-      {"word for the code",
-       kTakvurOnly,
-       LongLineBase,
-       nullptr,
-       "OUT",
-       {},
-       "Not a number in P.PRM: \"TM\"",
-       true,
-       "TM\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n"},
-      {"code beyond 16 bits",
-       kTakvurOnly,
-       LongLineBase,
-       nullptr,
-       "OUT",
-       {},
-       "Overflow in P.PRM: \"40000\"",
-       true,
-       "40000\n6378.2064\n6356.5838\n"},
-      {"word for an axis",
-       kTakvurOnly,
-       LongLineBase,
-       nullptr,
-       "OUT",
-       {},
-       "Not a number in P.PRM: \"six\"",
-       true,
-       "1\n6378.2064\nsix\n75,0,0,W\n0.9996\n"},
-      {"word for degrees",
-       kTakvurOnly,
-       LongLineBase,
-       nullptr,
-       "OUT",
-       {},
-       "Not a number in P.PRM: \"seventy-five\"",
-       true,
-       "1\n6378.2064\n6356.5838\nseventy-five,0,0,W\n0.9996\n"},
-      {"number with a unit",
-       kTakvurOnly,
-       LongLineBase,
-       nullptr,
-       "OUT",
-       {},
-       "Not a number in P.PRM: \"30'\"",
-       true,
-       "3\n6378.2064\n6356.5838\n33,30',0,N\n45,30,0,N\n96,0,0,W\n"},
-      {"word for the scale factor",
-       kTakvurOnly,
-       LongLineBase,
-       nullptr,
-       "OUT",
-       {},
-       "Not a number in P.PRM: \"unit\"",
-       true,
-       "6\n6378.2064\n6356.5838\n75,0,0,W\nunit\n"},
+      ParameterFault("empty file", "Input past end of file", ""),
+      ParameterFault("only blank lines", "Input past end of file", "  \n\t\n\n"),
+      ParameterFault("ends after the code", "Input past end of file", "1\n"),
+      ParameterFault("ends inside an angle group", "Input past end of file",
+                     "2\n6378.2064\n6356.5838\n29,30,0,N\n45,30\n"),
+      ParameterFault("oblique Mercator without its last group", "Input past end of file",
+                     "7\n6370.997\n6370.997\n0.9996\n40,0,0,N\n75,0,0,W\n39,0,0,N\n80,0,0,W\n41,0,0,N\n"),
+      ParameterFault("ends at a DOS end-of-file mark", "Input past end of file",
+                     "4\n6378.2064\n\x1a"
+                     "6356.5838\n75,0,0,W\n"),
+      ParameterFault("word for the code", "Not a number in P.PRM: \"TM\"",
+                     "TM\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n"),
+      ParameterFault("code beyond 16 bits", "Overflow in P.PRM: \"40000\"", "40000\n6378.2064\n6356.5838\n"),
+      ParameterFault("word for an axis", "Not a number in P.PRM: \"six\"", "1\n6378.2064\nsix\n75,0,0,W\n0.9996\n"),
+      ParameterFault("word for degrees", "Not a number in P.PRM: \"seventy-five\"",
+                     "1\n6378.2064\n6356.5838\nseventy-five,0,0,W\n0.9996\n"),
+      ParameterFault("number with a unit", "Not a number in P.PRM: \"30'\"",
+                     "3\n6378.2064\n6356.5838\n33,30',0,N\n45,30,0,N\n96,0,0,W\n"),
+      ParameterFault("word for the scale factor", "Not a number in P.PRM: \"unit\"",
+                     "6\n6378.2064\n6356.5838\n75,0,0,W\nunit\n"),
   };
   RunTable(cases);
 }

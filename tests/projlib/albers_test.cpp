@@ -10,7 +10,10 @@
 namespace projlib {
 namespace {
 
+using testing_support::BothWays;
+using testing_support::ProjectionCase;
 using testing_support::ProjectionSession;
+using testing_support::RoundTripOnly;
 using testing_support::Slots;
 
 constexpr int kAlbersCode = 2;
@@ -51,127 +54,58 @@ PlanePoint Spherical(Cone cone, double longitude, double latitude) {
   return PlanePoint(rho * std::sin(theta), rho0 - rho * std::cos(theta));
 }
 
-struct ForwardCase {
-  const char* id;
-  Axes ellipsoid;
-  Cone cone;
-  double longitude, latitude;  // degrees
-  double x, y, tolerance;      // metres
-};
-
 constexpr Cone kTangent{30, 30, 10};
 constexpr Cone kSouthWide{-20, -60, 0};
-const PlanePoint kSphereQ1 = Spherical(kNorth, -75, 35);
-const PlanePoint kSphereWest = Spherical(kNorth, -130, 60);
 const PlanePoint kSphereNorthPole = Spherical(kNorth, -60, 90);
 const PlanePoint kSphereSouthPole = Spherical(kNorth, -60, -90);
-const PlanePoint kSphereWrapped = Spherical(kNorth, 100, 40);
-const PlanePoint kSphereWide = Spherical(kNorth, 74, 35);
-const PlanePoint kSphereTangent = Spherical(kTangent, 40, 50);
-const PlanePoint kSphereSouthCone = Spherical(kSouthWide, -100, -40);
 
-// clang-format off
-const ForwardCase kForwardCases[] = {
-    // The published worked example, printed to 0.1 m.
-    {"Clarke 1866 worked example", kClarke, kNorth, -75, 35, 1885472.7, 3894879.1, 0.1},
-    // Parallels and point mirrored south: the same x, y mirrored.
-    {"southern cone worked example", kClarke, kSouth, -75, -35, 1885472.7, -3894879.1, 0.1},
-    {"origin", kClarke, kNorth, -96, 0, 0, 0, 0},
-    {"sphere", kSphere, kNorth, -75, 35, kSphereQ1[1], kSphereQ1[2], 1e-6},
-    {"sphere west", kSphere, kNorth, -130, 60, kSphereWest[1], kSphereWest[2], 1e-6},
-    // The poles project to arcs, not to points.
-    {"sphere north pole", kSphere, kNorth, -60, 90, kSphereNorthPole[1], kSphereNorthPole[2], 1e-6},
-    {"sphere south pole", kSphere, kNorth, -60, -90, kSphereSouthPole[1], kSphereSouthPole[2], 1e-6},
-    {"sphere 196 east wraps before the cone constant", kSphere, kNorth, 100, 40, kSphereWrapped[1], kSphereWrapped[2], 1e-6},
-    {"sphere cone angle past a quarter turn", kSphere, kNorth, 74, 35, kSphereWide[1], kSphereWide[2], 1e-6},
-    {"sphere one standard parallel", kSphere, kTangent, 40, 50, kSphereTangent[1], kSphereTangent[2], 1e-6},
-    {"sphere southern cone", kSphere, kSouthWide, -100, -40, kSphereSouthCone[1], kSphereSouthCone[2], 1e-6},
-};
-// clang-format on
-
-TEST(Albers, ForwardMatchesPublishedAndClosedValues) {
-  for (const ForwardCase& row : kForwardCases) {
-    ProjectionSession run = Session(row.ellipsoid, row.cone);
-    testing_support::ExpectForward(run, row.id, row.longitude, row.latitude, row.x, row.y,
-                                   row.tolerance);
-    EXPECT_EQ(run.Console().Output(), "") << row.id;
-  }
+// A sphere row: the closed form, to a micrometre, and back to rounding.
+ProjectionCase Sph(const char* id, Cone cone, double longitude, double latitude) {
+  const PlanePoint plane = Spherical(cone, longitude, latitude);
+  return BothWays(id, Parameters(kSphere, cone), longitude, latitude, plane[1], plane[2], 1e-6, 1e-9);
 }
-
-struct InverseCase {
-  const char* id;
-  Axes ellipsoid;
-  Cone cone;
-  double x, y;                 // metres
-  double longitude, latitude;  // degrees
-  double tolerance;            // degrees
-};
-
-// clang-format off
-const InverseCase kInverseCases[] = {
-    // 0.1 m of the printed plane point is about 1e-6 degrees.
-    {"Clarke 1866 worked example", kClarke, kNorth, 1885472.7, 3894879.1, -75, 35, 1e-6},
-    {"southern cone worked example", kClarke, kSouth, 1885472.7, -3894879.1, -75, -35, 1e-6},
-    {"origin", kClarke, kNorth, 0, 0, -96, 0, 1e-9},
-    {"sphere", kSphere, kNorth, kSphereQ1[1], kSphereQ1[2], -75, 35, 1e-9},
-    {"sphere southern cone", kSphere, kSouthWide, kSphereSouthCone[1], kSphereSouthCone[2], -100, -40, 1e-9},
-};
-// clang-format on
-
-TEST(Albers, InverseMatchesPublishedAndClosedValues) {
-  for (const InverseCase& row : kInverseCases) {
-    ProjectionSession run = Session(row.ellipsoid, row.cone);
-    testing_support::ExpectInverse(run, row.id, row.x, row.y, row.longitude, row.latitude,
-                                   row.tolerance);
-    EXPECT_EQ(run.Console().Output(), "") << row.id;
-  }
-}
-
-struct RoundTripCase {
-  const char* id;
-  Axes ellipsoid;
-  Cone cone;
-  double longitude, latitude;  // degrees
-};
 
 // Within the tolerance of the equal-area latitude iteration, 1e-10 rad.
 constexpr double kRoundTripTolerance = 6e-9;
 
 // clang-format off
-const RoundTripCase kRoundTrips[] = {
-    {"north cone", kClarke, kNorth, -75, 35},
-    {"north cone, southern point", kClarke, kNorth, -120, -30},
-    {"north cone, 196 east comes back wrapped", kClarke, kNorth, 100, 60},
+const ProjectionCase kCases[] = {
+    // The published worked example, printed to 0.1 m, which is about 1e-6
+    // degrees.
+    BothWays("Clarke 1866 worked example", Parameters(kClarke, kNorth), -75, 35, 1885472.7, 3894879.1, 0.1, 1e-6),
+    // Parallels and point mirrored south: the same x, y mirrored.
+    BothWays("southern cone worked example", Parameters(kClarke, kSouth), -75, -35, 1885472.7, -3894879.1, 0.1, 1e-6),
+    BothWays("origin", Parameters(kClarke, kNorth), -96, 0, 0, 0, 0, 1e-9),
+    Sph("sphere", kNorth, -75, 35),
+    Sph("sphere west", kNorth, -130, 60),
+    // The poles project to arcs, not to points. Their inverse takes the
+    // arcsine at +-1, where the rounding of q moves the latitude by 1e-8 rad.
+    BothWays("sphere north pole", Parameters(kSphere, kNorth), -60, 90, kSphereNorthPole[1], kSphereNorthPole[2], 1e-6, 2e-6),
+    BothWays("sphere south pole", Parameters(kSphere, kNorth), -60, -90, kSphereSouthPole[1], kSphereSouthPole[2], 1e-6, 2e-6),
+    Sph("sphere 196 east wraps before the cone constant", kNorth, 100, 40),
+    Sph("sphere cone angle past a quarter turn", kNorth, 74, 35),
+    Sph("sphere one standard parallel", kTangent, 40, 50),
+    Sph("sphere southern cone", kSouthWide, -100, -40),
+    RoundTripOnly("north cone", Parameters(kClarke, kNorth), -75, 35, kRoundTripTolerance),
+    RoundTripOnly("north cone, southern point", Parameters(kClarke, kNorth), -120, -30, kRoundTripTolerance),
+    RoundTripOnly("north cone, 196 east comes back wrapped", Parameters(kClarke, kNorth), 100, 60, kRoundTripTolerance),
     // n times 170 degrees is past a quarter turn: the cone angle's half-plane.
-    {"north cone 170 east", kClarke, kNorth, 74, 35},
-    {"north cone 170 west", kClarke, kNorth, 94, -20},
-    {"south cone", kClarke, kSouth, -75, -35},
-    {"south cone, northern point", kClarke, kSouth, -60, 20},
-    {"south cone 170 east", kClarke, kSouth, 74, -50},
-    {"south cone 175 west", kClarke, kSouth, 89, 10},
-    {"sphere 170 west", kSphere, kNorth, 94, 50},
-    {"sphere south cone 160 east", kSphere, kSouthWide, 160, -70},
+    RoundTripOnly("north cone 170 east", Parameters(kClarke, kNorth), 74, 35, kRoundTripTolerance),
+    RoundTripOnly("north cone 170 west", Parameters(kClarke, kNorth), 94, -20, kRoundTripTolerance),
+    RoundTripOnly("south cone", Parameters(kClarke, kSouth), -75, -35, kRoundTripTolerance),
+    RoundTripOnly("south cone, northern point", Parameters(kClarke, kSouth), -60, 20, kRoundTripTolerance),
+    RoundTripOnly("south cone 170 east", Parameters(kClarke, kSouth), 74, -50, kRoundTripTolerance),
+    RoundTripOnly("south cone 175 west", Parameters(kClarke, kSouth), 89, 10, kRoundTripTolerance),
+    RoundTripOnly("sphere 170 west", Parameters(kSphere, kNorth), 94, 50, kRoundTripTolerance),
+    RoundTripOnly("sphere south cone 160 east", Parameters(kSphere, kSouthWide), 160, -70, kRoundTripTolerance),
 };
 // clang-format on
 
-TEST(Albers, ForwardThenInverseReturnsThePoint) {
-  for (const RoundTripCase& row : kRoundTrips) {
-    ProjectionSession run = Session(row.ellipsoid, row.cone);
-    testing_support::ExpectRoundTrip(run, row.id, row.longitude, row.latitude, kRoundTripTolerance);
-  }
+TEST(Albers, ForwardAndInverseMatchPublishedAndClosedValues) {
+  testing_support::ExpectCases(kAlbersCode, kCases);
 }
 
-// A unit initialised directly, for its state.
-struct DirectUnit {
-  explicit DirectUnit(const ProjectionParameters& parameters) : report(console, error) {
-    initialised = unit.Initialise(parameters, report);
-  }
-  platform::MemoryConsole console;
-  double error = 7;
-  FailureReport report;
-  Albers unit;
-  bool initialised = false;
-};
+using DirectUnit = testing_support::InitialisedUnit<Albers>;
 
 TEST(Albers, PolesAndApexComeBackAtExactlyNinetyDegrees) {
   const double ninety = kHalfPi / kDegreesToRadians;
@@ -214,7 +148,7 @@ TEST(Albers, ParallelsEqualAndOppositeAreRefused) {
   }
   // Only the axes and the eccentricity are set by then.
   const DirectUnit direct(Parameters(kClarke, Cone{30, -30, -96}));
-  EXPECT_FALSE(direct.initialised);
+  EXPECT_FALSE(direct.accepted);
   EXPECT_EQ(direct.unit.State().ellipsoid.semi_major_axis, kClarkeA);
   EXPECT_GT(direct.unit.State().ellipsoid.eccentricity, 0.08);
   EXPECT_EQ(direct.unit.State().central_meridian, 0);
@@ -224,7 +158,7 @@ TEST(Albers, ParallelsEqualAndOppositeAreRefused) {
 
 TEST(Albers, OneStandardParallelGivesItsSineAsConeConstant) {
   const DirectUnit direct(Parameters(kClarke, Cone{30, 30, -96}));
-  EXPECT_TRUE(direct.initialised);
+  EXPECT_TRUE(direct.accepted);
   EXPECT_EQ(direct.error, 0);
   EXPECT_EQ(direct.unit.State().cone_constant, std::sin(30 * kDegreesToRadians));
 }

@@ -62,21 +62,27 @@ class ScriptedUnit final : public ProjectionUnit {
 };
 
 // Code 5 is the scripted unit; every other code is illegal.
-ProjectionModule::UnitFactory ScriptedTable(Script& script) {
-  return [&script](int code) -> std::unique_ptr<ProjectionUnit> {
-    if (code != 5) return nullptr;
-    ++script.made;
-    return std::make_unique<ScriptedUnit>(script);
-  };
-}
+class ScriptedProjections final : public ProjectionModule::Projections {
+ public:
+  explicit ScriptedProjections(Script& script) : script_(script) {}
+  bool Has(int code) const override { return code == 5; }
+  std::unique_ptr<ProjectionUnit> Make(int) const override {
+    ++script_.made;
+    return std::make_unique<ScriptedUnit>(script_);
+  }
+
+ private:
+  Script& script_;
+};
 
 // One module on the scripted table at the start of its run; the tests of
 // the real table make their own modules.
 class ProjectPoint : public ::testing::Test {
  protected:
   Script script;
+  ScriptedProjections projections{script};
   platform::MemoryConsole console;
-  ProjectionModule module{console, ScriptedTable(script)};
+  ProjectionModule module{console, projections};
   ProjectionParameters parameters;
   int previous = 0;
 };
@@ -192,6 +198,19 @@ TEST_F(ProjectPoint, ACodeThisModuleNeverInitialisedIsNotTransformed) {
   EXPECT_FALSE(module.ProjectPoint(geographic, plane, previous, 5, kForward, parameters));
   EXPECT_EQ(script.initialised + script.forwards, 0);
   EXPECT_EQ(plane[1], 3);
+}
+
+TEST_F(ProjectPoint, ACallForAnotherCodeLeavesTheInitialisedProjectionAlone) {
+  GeographicPoint geographic(90, 0);
+  PlanePoint plane;
+  EXPECT_TRUE(module.ProjectPoint(geographic, plane, previous, 5, kForward, parameters));
+  // Codes the caller holds as initialised, but this module did not initialise.
+  int held = 7;
+  EXPECT_FALSE(module.ProjectPoint(geographic, plane, held, 7, kForward, parameters));
+  EXPECT_EQ(console.Output(), "ILLEGAL PROJECTION\n");
+  EXPECT_TRUE(module.ProjectPoint(geographic, plane, previous, 5, kInverse, parameters));
+  EXPECT_EQ(script.initialised, 1);
+  EXPECT_EQ(script.inverses, 1);
 }
 
 TEST_F(ProjectPoint, ModulesKeepTheirOwnState) {

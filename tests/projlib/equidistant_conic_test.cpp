@@ -12,6 +12,10 @@
 namespace projlib {
 namespace {
 
+using testing_support::BothWays;
+using testing_support::Cone;
+using testing_support::ConeParameters;
+using testing_support::ProjectionCase;
 using testing_support::ProjectionSession;
 
 using testing_support::kClarkeA;
@@ -19,14 +23,7 @@ using testing_support::kClarkeB;
 using testing_support::kSphereR;
 constexpr double kDegree = kPi / 180;
 
-struct Cone {
-  double a, b;                            // axes, metres
-  double parallel1, parallel2, meridian;  // degrees
-};
-
-ProjectionSession Session(const Cone& cone) {
-  return ProjectionSession(8, testing_support::Slots({cone.a, cone.b, cone.parallel1, cone.parallel2, cone.meridian}));
-}
+ProjectionSession Session(const Cone& cone) { return ProjectionSession(8, ConeParameters(cone)); }
 
 double SquaredEccentricity(const Cone& cone) { return 1 - (cone.b / cone.a) * (cone.b / cone.a); }
 
@@ -83,31 +80,22 @@ constexpr Cone kSteepClarke{kClarkeA, kClarkeB, 45, 60, 0};
 // The longitude whose cone angle is a quarter turn, level with the apex.
 const double kQuarterTurn = 90 / ClosedConstants(kSteep).n;
 
-struct Case {
-  const char* id;
-  Cone cone;
-  double longitude, latitude;  // degrees
-  double x, y;                 // metres
-  double tolerance;            // metres, of the forward
-  double back_tolerance;       // degrees, of the inverse of (x, y) and of the round trip
-};
-
 // A row whose plane point is the closed form's: exact on the sphere; on the
 // ellipsoid the three-term series of the forward is centimetres off the full
 // arc, and the cone constant it gives turns that into decimetres far out.
-Case Closed(const char* id, const Cone& cone, double longitude, double latitude, double tolerance = 0.05) {
+ProjectionCase Closed(const char* id, const Cone& cone, double longitude, double latitude, double tolerance = 0.05) {
   const PlanePoint plane = Eqdc(cone, longitude, latitude);
-  if (cone.a == cone.b) return {id, cone, longitude, latitude, plane[1], plane[2], 1e-6, 1e-9};
-  return {id, cone, longitude, latitude, plane[1], plane[2], tolerance, tolerance / 2e4};
+  if (cone.a == cone.b) return BothWays(id, ConeParameters(cone), longitude, latitude, plane[1], plane[2], 1e-6, 1e-9);
+  return BothWays(id, ConeParameters(cone), longitude, latitude, plane[1], plane[2], tolerance, tolerance / 2e4);
 }
 
 // clang-format off
-const Case kCases[] = {
+const ProjectionCase kCases[] = {
     // The published worked example, printed to 0.1 m and computed with a
     // longer meridian series.
-    {"Clarke 1866 worked example", kClarkeCone, -75, 35, 1885051.9, 4084897.4, 0.1, 1e-6},
+    BothWays("Clarke 1866 worked example", ConeParameters(kClarkeCone), -75, 35, 1885051.9, 4084897.4, 0.1, 1e-6),
     Closed("closed form of the worked example", kClarkeCone, -75, 35),
-    {"ellipsoid origin", kClarkeCone, -96, 0, 0, 0, 0, 0},
+    BothWays("ellipsoid origin", ConeParameters(kClarkeCone), -96, 0, 0, 0, 0, 0),
     Closed("ellipsoid south of the equator, west", kClarkeCone, -130, -25),
     Closed("ellipsoid cone angle beyond 90", kSteepClarke, -160, 10, 0.5),
     Closed("sphere q1", kSphereCone, -75, 35),
@@ -120,17 +108,12 @@ const Case kCases[] = {
     Closed("sphere cone angle beyond 90, east", kSteep, 150, 20),
     Closed("sphere cone angle beyond 90, west", kSteep, -150, 20),
     Closed("sphere southern cone angle beyond 90", kSteepSouth, -150, -20),
-    {"sphere level with the apex", kSteep, kQuarterTurn, 20, Eqdc(kSteep, kQuarterTurn, 20)[1], ClosedConstants(kSteep).apex, 1e-6, 1e-9},
+    BothWays("sphere level with the apex", ConeParameters(kSteep), kQuarterTurn, 20, Eqdc(kSteep, kQuarterTurn, 20)[1], ClosedConstants(kSteep).apex, 1e-6, 1e-9),
 };
 // clang-format on
 
 TEST(EquidistantConic, ForwardAndInverseMatchPublishedAndClosedValues) {
-  for (const Case& row : kCases) {
-    ProjectionSession run = Session(row.cone);
-    testing_support::ExpectBothWays(run, row.id, row.longitude, row.latitude, row.x, row.y,
-                                    row.tolerance, row.back_tolerance);
-    EXPECT_EQ(run.Console().Output(), "") << row.id;
-  }
+  testing_support::ExpectCases(8, kCases);
 }
 
 TEST(EquidistantConic, OnTheEllipsoidTheRoundTripShiftsTheLatitudeByTheMissingSixthTerm) {

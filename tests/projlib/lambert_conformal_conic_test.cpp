@@ -11,6 +11,10 @@
 namespace projlib {
 namespace {
 
+using testing_support::BothWays;
+using testing_support::Cone;
+using testing_support::ConeParameters;
+using testing_support::ProjectionCase;
 using testing_support::ProjectionSession;
 
 using testing_support::kClarkeA;
@@ -18,14 +22,7 @@ using testing_support::kClarkeB;
 using testing_support::kSphereR;
 constexpr double kDegree = kPi / 180;
 
-struct Cone {
-  double a, b;                            // axes, metres
-  double parallel1, parallel2, meridian;  // degrees
-};
-
-ProjectionSession Session(const Cone& cone) {
-  return ProjectionSession(3, testing_support::Slots({cone.a, cone.b, cone.parallel1, cone.parallel2, cone.meridian}));
-}
+ProjectionSession Session(const Cone& cone) { return ProjectionSession(3, ConeParameters(cone)); }
 
 // The Lambert conformal conic in closed form through the isometric latitude
 // psi = atanh(sin phi) - e atanh(e sin phi): the arc of latitude phi has
@@ -69,27 +66,18 @@ constexpr Cone kSteepClarke{kClarkeA, kClarkeB, 45, 60, 0};
 // lies level with the apex and the inverse's quotient has a zero divisor.
 const double kQuarterTurn = 90 / ClosedConstants(kSteep).n;
 
-struct Case {
-  const char* id;
-  Cone cone;
-  double longitude, latitude;  // degrees
-  double x, y;                 // metres
-  double tolerance;            // metres, of the forward
-  double back_tolerance;       // degrees, of the inverse of (x, y) and of the round trip
-};
-
 // A row whose plane point is the closed form's.
-Case Closed(const char* id, const Cone& cone, double longitude, double latitude, double back_tolerance) {
+ProjectionCase Closed(const char* id, const Cone& cone, double longitude, double latitude, double back_tolerance) {
   const PlanePoint plane = Lcc(cone, longitude, latitude);
-  return {id, cone, longitude, latitude, plane[1], plane[2], 1e-6, back_tolerance};
+  return BothWays(id, ConeParameters(cone), longitude, latitude, plane[1], plane[2], 1e-6, back_tolerance);
 }
 
 // clang-format off
-const Case kCases[] = {
+const ProjectionCase kCases[] = {
     // The published worked example, printed to 0.1 m.
-    {"Clarke 1866 worked example", kClarkeCone, -75, 35, 1894410.9, 4401400.5, 0.05, 1e-6},
+    BothWays("Clarke 1866 worked example", ConeParameters(kClarkeCone), -75, 35, 1894410.9, 4401400.5, 0.05, 1e-6),
     Closed("closed form of the worked example", kClarkeCone, -75, 35, 6e-9),
-    {"ellipsoid origin", kClarkeCone, -96, 0, 0, 0, 0, 6e-9},
+    BothWays("ellipsoid origin", ConeParameters(kClarkeCone), -96, 0, 0, 0, 0, 6e-9),
     Closed("ellipsoid south of the equator, west", kClarkeCone, -130, -25, 6e-9),
     Closed("sphere q1", kSphereCone, -75, 35, 1e-9),
     Closed("sphere southern cone", kSphereSouthCone, -110, -40, 1e-9),
@@ -100,17 +88,12 @@ const Case kCases[] = {
     Closed("sphere cone angle beyond 90, west", kSteep, -150, 20, 1e-9),
     Closed("sphere southern cone angle beyond 90", kSteepSouth, -150, -20, 1e-9),
     Closed("ellipsoid cone angle beyond 90", kSteepClarke, -160, 10, 6e-9),
-    {"sphere level with the apex", kSteep, kQuarterTurn, 20, Lcc(kSteep, kQuarterTurn, 20)[1], Lcc(kSteep, 0, 90)[2], 1e-6, 1e-9},
+    BothWays("sphere level with the apex", ConeParameters(kSteep), kQuarterTurn, 20, Lcc(kSteep, kQuarterTurn, 20)[1], Lcc(kSteep, 0, 90)[2], 1e-6, 1e-9),
 };
 // clang-format on
 
 TEST(LambertConformalConic, ForwardAndInverseMatchPublishedAndClosedValues) {
-  for (const Case& row : kCases) {
-    ProjectionSession run = Session(row.cone);
-    testing_support::ExpectBothWays(run, row.id, row.longitude, row.latitude, row.x, row.y,
-                                    row.tolerance, row.back_tolerance);
-    EXPECT_EQ(run.Console().Output(), "") << row.id;
-  }
+  testing_support::ExpectCases(3, kCases);
 }
 
 TEST(LambertConformalConic, ThePoleAtTheApexMapsToItForEveryLongitudeAndBack) {
@@ -161,11 +144,7 @@ TEST(LambertConformalConic, AFailedLatitudeIterationWritesOnlyTheLatitudeInRadia
   // On an ellipsoid this flat the conformal latitude iteration does not
   // contract within its corrections.
   ProjectionSession run = Session({1000, 500, 20, 40, 0});
-  const PlanePoint plane = run.Forward(3, 30);
-  const GeographicPoint geographic = testing_support::ExpectLatitudeFailure(
-      run, plane[1], plane[2], 22, GeographicPoint(111, 222));
-  EXPECT_EQ(geographic[1], 111);
-  EXPECT_NEAR(geographic[2], 30 * kDegree, 0.01);
+  testing_support::ExpectOnlyTheLatitudeInRadians(run, 3, 30, 22);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "platform/memory_console.h"
@@ -14,13 +13,15 @@
 namespace projlib {
 namespace {
 
+using testing_support::BothWays;
+using testing_support::ProjectionCase;
 using testing_support::ProjectionSession;
+using testing_support::RoundTripOnly;
 
 using testing_support::kClarkeA;
 using testing_support::kClarkeB;
 using testing_support::kSphereR;
 constexpr double kDegree = kPi / 180;
-constexpr double kNoClosedForm = std::numeric_limits<double>::quiet_NaN();
 
 // A central line through two points, with the scale factor at the centre.
 struct Line {
@@ -103,26 +104,19 @@ PlanePoint Omerc(const Line& line, double longitude, double latitude) {
   return PlanePoint(v * c.cos_alpha + u * c.sin_alpha, u * c.cos_alpha - v * c.sin_alpha);
 }
 
-struct Case {
-  const char* id;
-  Line line;
-  double longitude, latitude;  // degrees
-  double x, y;                 // metres; NaN on the ellipsoid, which has no closed form here
-  double back_tolerance;       // degrees, of the inverse of (x, y) and of the round trip
-};
-
 // Sphere rows: the closed form, to a micrometre, and back to rounding.
-Case Sph(const char* id, const Line& line, double longitude, double latitude) {
+ProjectionCase Sph(const char* id, const Line& line, double longitude, double latitude) {
   const PlanePoint plane = Omerc(line, longitude, latitude);
-  return {id, line, longitude, latitude, plane[1], plane[2], 1e-9};
+  return BothWays(id, Parameters(line), longitude, latitude, plane[1], plane[2], 1e-6, 1e-9);
 }
-// Ellipsoid rows: the round trip, to the tolerance of the latitude iteration.
-Case Ell(const char* id, const Line& line, double longitude, double latitude) {
-  return {id, line, longitude, latitude, kNoClosedForm, kNoClosedForm, 6e-9};
+// Ellipsoid rows, which have no closed form here: the round trip, to the
+// tolerance of the latitude iteration.
+ProjectionCase Ell(const char* id, const Line& line, double longitude, double latitude) {
+  return RoundTripOnly(id, Parameters(line), longitude, latitude, 6e-9);
 }
 
 // clang-format off
-const Case kCases[] = {
+const ProjectionCase kCases[] = {
     Sph("long line, first point past a quarter turn", kLongSphere, 155.8, 56.8),
     Sph("long line, second point", kLongSphere, 8.5, 28.9),
     Sph("long line, behind the origin", kLongSphere, -8.5, -28.9),
@@ -159,43 +153,27 @@ const Case kCases[] = {
 // clang-format on
 
 TEST(ObliqueMercator, ForwardAndInverseMatchTheSphereAndComeBack) {
-  for (const Case& row : kCases) {
-    ProjectionSession run(7, Parameters(row.line));
-    if (std::isnan(row.x)) {
-      testing_support::ExpectRoundTrip(run, row.id, row.longitude, row.latitude,
-                                       row.back_tolerance);
-    } else {
-      testing_support::ExpectBothWays(run, row.id, row.longitude, row.latitude, row.x, row.y, 1e-6,
-                                      row.back_tolerance);
-    }
-    EXPECT_EQ(run.Console().Output(), "") << row.id;
-  }
+  testing_support::ExpectCases(7, kCases);
 }
 
 // A unit set up directly, to read its state.
 class Unit {
  public:
-  explicit Unit(const Line& line) : report_(console_, error_) {
-    accepted_ = unit_.Initialise(Parameters(line), report_);
-  }
+  explicit Unit(const Line& line) : direct_(Parameters(line)) {}
   PlanePoint Forward(double longitude, double latitude) {
     PlanePoint plane;
-    EXPECT_TRUE(unit_.Forward(longitude * kDegree, latitude * kDegree, plane, report_));
+    EXPECT_TRUE(direct_.unit.Forward(longitude * kDegree, latitude * kDegree, plane, direct_.report));
     return plane;
   }
   // The oblique coordinates of a plane point.
   double U(PlanePoint p) const { return p[2] * State().cos_alpha + p[1] * State().sin_alpha; }
   double V(PlanePoint p) const { return p[1] * State().cos_alpha - p[2] * State().sin_alpha; }
-  const ObliqueMercatorState& State() const { return unit_.State(); }
-  bool Accepted() const { return accepted_; }
-  const std::string& Output() const { return console_.Output(); }
+  const ObliqueMercatorState& State() const { return direct_.unit.State(); }
+  bool Accepted() const { return direct_.accepted; }
+  const std::string& Output() const { return direct_.console.Output(); }
 
  private:
-  platform::MemoryConsole console_;
-  double error_ = 0;
-  FailureReport report_;
-  ObliqueMercator unit_;
-  bool accepted_ = false;
+  testing_support::InitialisedUnit<ObliqueMercator> direct_;
 };
 
 TEST(ObliqueMercator, BothDefiningPointsLieOnTheCentralLine) {
@@ -339,11 +317,7 @@ TEST(ObliqueMercator, AFailedLatitudeIterationWritesOnlyTheLatitudeInRadians) {
   // On an ellipsoid this flat the conformal latitude iteration does not
   // contract within its corrections.
   ProjectionSession run(7, Parameters({1000, 500, 1, 10, 20, 0, -10, 30}));
-  const PlanePoint plane = run.Forward(3, 30);
-  const GeographicPoint geographic = testing_support::ExpectLatitudeFailure(
-      run, plane[1], plane[2], 22, GeographicPoint(111, 222));
-  EXPECT_EQ(geographic[1], 111);
-  EXPECT_NEAR(geographic[2], 30 * kDegree, 0.01);
+  testing_support::ExpectOnlyTheLatitudeInRadians(run, 3, 30, 22);
 }
 
 }  // namespace

@@ -11,7 +11,12 @@
 namespace projlib {
 namespace {
 
+using testing_support::BothWays;
+using testing_support::ForwardOnly;
+using testing_support::InverseOnly;
+using testing_support::ProjectionCase;
 using testing_support::ProjectionSession;
+using testing_support::RoundTripOnly;
 using testing_support::Slots;
 
 using testing_support::kClarkeA;
@@ -25,9 +30,8 @@ ProjectionParameters Parameters(Axes ellipsoid, double central_meridian, double 
   return Slots({ellipsoid.a, ellipsoid.b, central_meridian, k0});
 }
 
-// One run of the module on one parameter set, code 1 unless told.
-ProjectionSession Session(Axes ellipsoid, double central_meridian, double k0, int code = 1) {
-  return ProjectionSession(code, Parameters(ellipsoid, central_meridian, k0));
+ProjectionSession Session(Axes ellipsoid, double central_meridian, double k0) {
+  return ProjectionSession(1, Parameters(ellipsoid, central_meridian, k0));
 }
 
 // The closed spherical transverse Mercator, written independently with
@@ -40,118 +44,82 @@ PlanePoint SphericalForward(double r, double k0, double central_meridian, double
                     r * k0 * std::atan2(std::tan(phi), std::cos(dl)));
 }
 
-struct ForwardCase {
-  const char* id;
-  Axes ellipsoid;
-  double central_meridian, k0;
-  double longitude, latitude;  // degrees
-  double x, y, tolerance;      // metres
-};
-
 PlanePoint Sph(double central_meridian, double k0, double longitude, double latitude) {
   return SphericalForward(kSphereR, k0, central_meridian, longitude, latitude);
 }
 
+// A sphere row: the closed form, to a micrometre, and back to rounding.
+ProjectionCase SphereRow(const char* id, double central_meridian, double k0, double longitude,
+                         double latitude) {
+  const PlanePoint plane = Sph(central_meridian, k0, longitude, latitude);
+  return BothWays(id, Parameters(kSphere, central_meridian, k0), longitude, latitude, plane[1],
+                  plane[2], 1e-6, 1e-9);
+}
+
+// On the ellipsoid the round trip comes back to the tolerance of the
+// footpoint iteration (1e-11 rad, 6e-10 degrees) within two degrees of the
+// central meridian; at three degrees the truncated series dominates (1e-8
+// degrees, about a millimetre).
 // clang-format off
-const ForwardCase kForwardCases[] = {
-    // The published worked example, printed to 0.1 m.
-    {"Clarke 1866 worked example", kClarke, -75, 0.9996, -73.5, 40.5, 127106.5, 4484124.4, 0.05},
-    {"ellipsoid origin", kClarke, -75, 0.9996, -75, 0, 0, 0, 0},
-    {"sphere origin", kSphere, -75, 0.9996, -75, 0, 0, 0, 0},
-    {"sphere q1", kSphere, 10, 0.9996, 20, 30, Sph(10, 0.9996, 20, 30)[1], Sph(10, 0.9996, 20, 30)[2], 1e-6},
-    {"sphere q3", kSphere, 10, 1, -30, -50, Sph(10, 1, -30, -50)[1], Sph(10, 1, -30, -50)[2], 1e-6},
-    // The arccosine beyond 90 degrees from the central meridian.
-    {"sphere 120 east", kSphere, 0, 1, 120, 30, Sph(0, 1, 120, 30)[1], Sph(0, 1, 120, 30)[2], 1e-6},
-    {"sphere 150 west, south", kSphere, 0, 1, -150, -20, Sph(0, 1, -150, -20)[1], Sph(0, 1, -150, -20)[2], 1e-6},
+const ProjectionCase kCases[] = {
+    // The published worked example, printed to 0.1 m; 0.05 m of it is about
+    // 6e-7 degrees.
+    BothWays("Clarke 1866 worked example", Parameters(kClarke, -75, 0.9996), -73.5, 40.5, 127106.5, 4484124.4, 0.05, 1e-6),
+    ForwardOnly("ellipsoid origin", Parameters(kClarke, -75, 0.9996), -75, 0, 0, 0, 0),
+    InverseOnly("ellipsoid origin", Parameters(kClarke, -117, 0.9996), -117, 0, 0, 0, 0),
+    ForwardOnly("sphere origin", Parameters(kSphere, -75, 0.9996), -75, 0, 0, 0, 0),
+    InverseOnly("sphere origin", Parameters(kSphere, -117, 0.9996), -117, 0, 0, 0, 0),
+    SphereRow("sphere q1", 10, 0.9996, 20, 30),
+    SphereRow("sphere q3", 10, 1, -30, -50),
+    // The arccosine beyond 90 degrees from the central meridian, and the
+    // longitude back in its own half-plane.
+    SphereRow("sphere 120 east", 0, 1, 120, 30),
+    SphereRow("sphere 150 west, south", 0, 1, -150, -20),
+    SphereRow("sphere 100 east of 170 east wraps", 170, 1, -90, 40),
     // Here rounding puts the arccosine's argument just above 1.
-    {"sphere equator 0.37 east", kSphere, 0, 1, 0.37, 0, Sph(0, 1, 0.37, 0)[1], 0, 1e-6},
-    {"sphere north pole", kSphere, 0, 1, 40, 90, 0, kSphereR * kHalfPi, 1e-6},
-    {"sphere 190 east wraps to 170 west", kSphere, 5, 1, 195, 10, Sph(5, 1, -165, 10)[1], Sph(5, 1, -165, 10)[2], 1e-6},
+    SphereRow("sphere equator 0.37 east", 0, 1, 0.37, 0),
+    // Every longitude of the pole has the one plane point.
+    ForwardOnly("sphere north pole", Parameters(kSphere, 0, 1), 40, 90, 0, kSphereR * kHalfPi, 1e-6),
+    // The inverse gives the wrapped longitude.
+    ForwardOnly("sphere 190 east wraps to 170 west", Parameters(kSphere, 5, 1), 195, 10, Sph(5, 1, -165, 10)[1], Sph(5, 1, -165, 10)[2], 1e-6),
+    // Past the pole the northing comes down the meridian half a turn away.
+    BothWays("sphere past the north pole", Parameters(kSphere, 20, 1), -160, 90 - 0.1 / kDegreesToRadians, 0, kSphereR * (kHalfPi + 0.1), 1e-6, 1e-9),
     // e about 6e-8: below the sphere threshold, so the closed formulas hold
     // even 60 degrees out, where the series would be off by kilometres.
-    {"near-sphere takes the spherical formulas", {kSphereR, kSphereR * (1 - 2e-15)}, 0, 1, 60, 20,
-     Sph(0, 1, 60, 20)[1], Sph(0, 1, 60, 20)[2], 1e-3},
+    BothWays("near-sphere takes the spherical formulas", Parameters({kSphereR, kSphereR * (1 - 2e-15)}, 0, 1), 60, 20, Sph(0, 1, 60, 20)[1], Sph(0, 1, 60, 20)[2], 1e-3, 1e-9),
+    InverseOnly("ellipsoid beyond the north pole", Parameters(kClarke, 20, 0.9996), 20, 90, 5000, 1.2e7, 0),
+    InverseOnly("ellipsoid beyond the south pole", Parameters(kClarke, 20, 0.9996), 20, -90, -5000, -1.2e7, 0),
+    RoundTripOnly("ellipsoid 1 east, 40 north", Parameters(kClarke, -75, 0.9996), -74, 40, 6e-10),
+    RoundTripOnly("ellipsoid 2 west, 60 south", Parameters(kClarke, -75, 0.9996), -77, -60, 6e-10),
+    RoundTripOnly("ellipsoid 1.5 east, equator", Parameters(kClarke, -75, 0.9996), -73.5, 0, 6e-10),
+    RoundTripOnly("ellipsoid 0.5 west, 85 north", Parameters(kClarke, -75, 0.9996), -75.5, 85, 6e-10),
+    RoundTripOnly("ellipsoid 3 east, 20 south", Parameters(kClarke, -75, 0.9996), -72, -20, 1e-8),
+    RoundTripOnly("sphere 3 east, 40 north", Parameters(kSphere, -75, 0.9996), -72, 40, 1e-12),
+    RoundTripOnly("sphere 2 west, 70 south", Parameters(kSphere, -75, 0.9996), -77, -70, 1e-12),
+    RoundTripOnly("sphere 135 east", Parameters(kSphere, -75, 0.9996), 60, 40, 1e-12),
+    RoundTripOnly("sphere 100 west, 60 south", Parameters(kSphere, -75, 0.9996), -175, -60, 1e-12),
+    RoundTripOnly("sphere 179 east", Parameters(kSphere, -75, 0.9996), 104, 10, 1e-12),
 };
 // clang-format on
 
-TEST(TransverseMercator, ForwardMatchesPublishedAndClosedValues) {
-  for (const ForwardCase& row : kForwardCases) {
-    ProjectionSession run = Session(row.ellipsoid, row.central_meridian, row.k0);
-    ProjectionSession code6 = Session(row.ellipsoid, row.central_meridian, row.k0, 6);
-    const PlanePoint plane = testing_support::ExpectForward(run, row.id, row.longitude, row.latitude,
-                                                            row.x, row.y, row.tolerance);
+TEST(TransverseMercator, ForwardAndInverseMatchPublishedAndClosedValues) {
+  testing_support::ExpectCases(1, kCases);
+}
+
+TEST(TransverseMercator, Codes1And6GiveTheSamePoints) {
+  for (const ProjectionCase& row : kCases) {
+    ProjectionSession code1(1, row.parameters);
+    ProjectionSession code6(6, row.parameters);
+    const PlanePoint plane = code1.Forward(row.longitude, row.latitude);
     const PlanePoint plane6 = code6.Forward(row.longitude, row.latitude);
-    EXPECT_EQ(plane6[1], plane[1]) << row.id << ": code 6";
-    EXPECT_EQ(plane6[2], plane[2]) << row.id << ": code 6";
-    EXPECT_EQ(run.Console().Output(), "") << row.id;
-  }
-}
-
-struct InverseCase {
-  const char* id;
-  Axes ellipsoid;
-  double central_meridian, k0;
-  double x, y;                  // metres
-  double longitude, latitude;   // degrees
-  double tolerance;             // degrees
-};
-
-// clang-format off
-const InverseCase kInverseCases[] = {
-    // 0.05 m of the printed plane point is about 6e-7 degrees.
-    {"Clarke 1866 worked example", kClarke, -75, 0.9996, 127106.5, 4484124.4, -73.5, 40.5, 1e-6},
-    {"ellipsoid origin", kClarke, -117, 0.9996, 0, 0, -117, 0, 0},
-    {"sphere origin", kSphere, -117, 0.9996, 0, 0, -117, 0, 0},
-    {"ellipsoid beyond the north pole", kClarke, 20, 0.9996, 5000, 1.2e7, 20, 90, 0},
-    {"ellipsoid beyond the south pole", kClarke, 20, 0.9996, -5000, -1.2e7, 20, -90, 0},
-    // Past the pole the northing comes down the meridian half a turn away.
-    {"sphere past the north pole", kSphere, 20, 1, 0, kSphereR * (kHalfPi + 0.1), -160, 90 - 0.1 / kDegreesToRadians, 1e-9},
-    // Beyond 90 degrees from the central meridian the longitude comes back
-    // in its own half-plane.
-    {"sphere 120 east", kSphere, 0, 1, Sph(0, 1, 120, 30)[1], Sph(0, 1, 120, 30)[2], 120, 30, 1e-9},
-    {"sphere 150 west, south", kSphere, 0, 1, Sph(0, 1, -150, -20)[1], Sph(0, 1, -150, -20)[2], -150, -20, 1e-9},
-    {"sphere 100 east of 170 east wraps", kSphere, 170, 1, Sph(170, 1, 270, 40)[1], Sph(170, 1, 270, 40)[2], -90, 40, 1e-9},
-};
-// clang-format on
-
-TEST(TransverseMercator, InverseMatchesPublishedAndClosedValues) {
-  for (const InverseCase& row : kInverseCases) {
-    ProjectionSession run = Session(row.ellipsoid, row.central_meridian, row.k0);
-    testing_support::ExpectInverse(run, row.id, row.x, row.y, row.longitude, row.latitude,
-                                   row.tolerance);
-    EXPECT_EQ(run.Console().Output(), "") << row.id;
-  }
-}
-
-struct RoundTripCase {
-  const char* id;
-  Axes ellipsoid;
-  double longitude, latitude;  // degrees, central meridian -75
-  double tolerance;            // degrees
-};
-
-// On the ellipsoid the tolerance is that of the footpoint iteration (1e-11
-// rad, 6e-10 degrees) within two degrees of the central meridian; at three
-// degrees the truncated series dominates (1e-8 degrees, about a millimetre).
-// clang-format off
-const RoundTripCase kRoundTrips[] = {
-    {"ellipsoid 1 east, 40 north", kClarke, -74, 40, 6e-10},
-    {"ellipsoid 2 west, 60 south", kClarke, -77, -60, 6e-10},
-    {"ellipsoid 1.5 east, equator", kClarke, -73.5, 0, 6e-10},
-    {"ellipsoid 0.5 west, 85 north", kClarke, -75.5, 85, 6e-10},
-    {"ellipsoid 3 east, 20 south", kClarke, -72, -20, 1e-8},
-    {"sphere 3 east, 40 north", kSphere, -72, 40, 1e-12},
-    {"sphere 2 west, 70 south", kSphere, -77, -70, 1e-12},
-    {"sphere 135 east", kSphere, 60, 40, 1e-12},
-    {"sphere 100 west, 60 south", kSphere, -175, -60, 1e-12},
-    {"sphere 179 east", kSphere, 104, 10, 1e-12},
-};
-// clang-format on
-
-TEST(TransverseMercator, ForwardThenInverseReturnsThePoint) {
-  for (const RoundTripCase& row : kRoundTrips) {
-    ProjectionSession run = Session(row.ellipsoid, -75, 0.9996);
-    testing_support::ExpectRoundTrip(run, row.id, row.longitude, row.latitude, row.tolerance);
+    EXPECT_EQ(plane6[1], plane[1]) << row.id;
+    EXPECT_EQ(plane6[2], plane[2]) << row.id;
+    for (const PlanePoint& point : {plane, PlanePoint(row.x, row.y)}) {
+      const GeographicPoint back = code1.Inverse(point[1], point[2]);
+      const GeographicPoint back6 = code6.Inverse(point[1], point[2]);
+      EXPECT_EQ(back6[1], back[1]) << row.id;
+      EXPECT_EQ(back6[2], back[2]) << row.id;
+    }
   }
 }
 

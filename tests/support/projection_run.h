@@ -1,24 +1,18 @@
 #pragma once
 
 // Runs of the projection module for tests: a session of one module on one
-// parameter set, the checks of a row of a projection's table of cases and of
-// its failures, and the round a map filter makes with one line (forward,
-// times 1000, thinned, divided by 1000, inverse), computed with the library
-// directly.
+// parameter set, the rows of a projection's table of cases and the checks of
+// its failures.
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
-#include <vector>
 
-#include "core/thinning.h"
 #include "platform/memory_console.h"
-#include "platform/text_items.h"
+#include "projlib/failure_report.h"
 #include "projlib/projection.h"
-#include "projlib/projection_parameters.h"
 
 namespace testing_support {
 
@@ -42,6 +36,33 @@ inline projlib::ProjectionParameters Slots(std::initializer_list<double> values)
   return parameters;
 }
 
+// The parameters of a conic projection (codes 2, 3 and 8).
+struct Cone {
+  double a, b;                            // axes, metres
+  double parallel1, parallel2, meridian;  // degrees
+};
+inline projlib::ProjectionParameters ConeParameters(const Cone& cone) {
+  return Slots({cone.a, cone.b, cone.parallel1, cone.parallel2, cone.meridian});
+}
+
+// A unit initialised directly from a parameter set, without a module, for
+// its state. The error code starts at 5, so that the initialisation can be
+// seen to clear it.
+template <typename Unit>
+struct InitialisedUnit {
+  explicit InitialisedUnit(const projlib::ProjectionParameters& parameters) {
+    accepted = unit.Initialise(parameters, report);
+  }
+  InitialisedUnit(const InitialisedUnit&) = delete;
+  InitialisedUnit& operator=(const InitialisedUnit&) = delete;
+
+  platform::MemoryConsole console;
+  double error = 5;
+  projlib::FailureReport report{console, error};
+  Unit unit;
+  bool accepted = false;
+};
+
 // One module with its own console, fed one projection code and parameter set.
 class ProjectionSession {
  public:
@@ -51,19 +72,21 @@ class ProjectionSession {
   ProjectionSession(const ProjectionSession&) = delete;
   ProjectionSession& operator=(const ProjectionSession&) = delete;
 
-  // Degrees in, plane units out; the plane point is left as it was on failure.
+  // Degrees in, plane units out, and back; the output point is left as it
+  // was on failure.
   bool Forward(double longitude, double latitude, projlib::PlanePoint& plane) {
     projlib::GeographicPoint geographic(longitude, latitude);
-    return module_.ProjectPoint(geographic, plane, previous_, code_, projlib::kForward, parameters_);
+    return Project(geographic, plane, projlib::kForward);
   }
+  bool Inverse(double x, double y, projlib::GeographicPoint& geographic) {
+    projlib::PlanePoint plane(x, y);
+    return Project(geographic, plane, projlib::kInverse);
+  }
+  // The same, expected to succeed.
   projlib::PlanePoint Forward(double longitude, double latitude) {
     projlib::PlanePoint plane;
     EXPECT_TRUE(Forward(longitude, latitude, plane)) << longitude << ", " << latitude;
     return plane;
-  }
-  bool Inverse(double x, double y, projlib::GeographicPoint& geographic) {
-    projlib::PlanePoint plane(x, y);
-    return module_.ProjectPoint(geographic, plane, previous_, code_, projlib::kInverse, parameters_);
   }
   projlib::GeographicPoint Inverse(double x, double y) {
     projlib::GeographicPoint geographic;
@@ -75,6 +98,10 @@ class ProjectionSession {
   double Error() const { return module_.ProjectionError(); }
 
  private:
+  bool Project(projlib::GeographicPoint& geographic, projlib::PlanePoint& plane, int direction) {
+    return module_.ProjectPoint(geographic, plane, previous_, code_, direction, parameters_);
+  }
+
   platform::MemoryConsole console_;
   projlib::ProjectionModule module_;
   projlib::ProjectionParameters parameters_;
@@ -82,42 +109,81 @@ class ProjectionSession {
   int code_;
 };
 
-// Checks of one row of a projection's table of cases: degrees for positions,
-// plane units for points; every failure message names the row.
+// The rows of a projection's table of cases: one position and its plane
+// point on one parameter set, checked the ways the row names. Degrees for
+// positions, plane units for points; every failure message names the row.
+enum class Check {
+  kBothWays,      // the forward near (x, y); the inverses of (x, y) and of the
+                  // computed plane point near the position
+  kForwardOnly,   // the forward near (x, y); the inverse gives another position
+  kInverseOnly,   // the inverse of (x, y) near the position; its forward differs
+  kRoundTripOnly  // no plane point known: the inverse of the forward near the position
+};
+
+struct ProjectionCase {
+  Check check;
+  const char* id;
+  projlib::ProjectionParameters parameters;
+  double longitude, latitude;  // degrees
+  double x, y;                 // plane units
+  double tolerance;            // plane units, of the forward
+  double back_tolerance;       // degrees, of the inverses
+};
+
+inline ProjectionCase BothWays(const char* id, const projlib::ProjectionParameters& parameters,
+                               double longitude, double latitude, double x, double y,
+                               double tolerance, double back_tolerance) {
+  return {Check::kBothWays, id, parameters, longitude, latitude, x, y, tolerance, back_tolerance};
+}
+inline ProjectionCase ForwardOnly(const char* id, const projlib::ProjectionParameters& parameters,
+                                  double longitude, double latitude, double x, double y,
+                                  double tolerance) {
+  return {Check::kForwardOnly, id, parameters, longitude, latitude, x, y, tolerance, 0};
+}
+inline ProjectionCase InverseOnly(const char* id, const projlib::ProjectionParameters& parameters,
+                                  double longitude, double latitude, double x, double y,
+                                  double back_tolerance) {
+  return {Check::kInverseOnly, id, parameters, longitude, latitude, x, y, 0, back_tolerance};
+}
+inline ProjectionCase RoundTripOnly(const char* id, const projlib::ProjectionParameters& parameters,
+                                    double longitude, double latitude, double back_tolerance) {
+  return {Check::kRoundTripOnly, id, parameters, longitude, latitude, 0, 0, 0, back_tolerance};
+}
 
 // The forward of the position within tolerance of (x, y); the plane point.
-inline projlib::PlanePoint ExpectForward(ProjectionSession& run, const char* id, double longitude,
-                                         double latitude, double x, double y, double tolerance) {
-  const projlib::PlanePoint plane = run.Forward(longitude, latitude);
-  EXPECT_NEAR(plane[1], x, tolerance) << id;
-  EXPECT_NEAR(plane[2], y, tolerance) << id;
+inline projlib::PlanePoint ExpectForward(ProjectionSession& run, const ProjectionCase& row) {
+  const projlib::PlanePoint plane = run.Forward(row.longitude, row.latitude);
+  EXPECT_NEAR(plane[1], row.x, row.tolerance) << row.id;
+  EXPECT_NEAR(plane[2], row.y, row.tolerance) << row.id;
   return plane;
 }
 
-// The inverse of (x, y) within tolerance of the position.
-inline void ExpectInverse(ProjectionSession& run, const char* id, double x, double y,
-                          double longitude, double latitude, double tolerance) {
+// The inverse of a plane point within back_tolerance of the position.
+inline void ExpectInverse(ProjectionSession& run, const ProjectionCase& row, double x, double y) {
   const projlib::GeographicPoint geographic = run.Inverse(x, y);
-  EXPECT_NEAR(geographic[1], longitude, tolerance) << id;
-  EXPECT_NEAR(geographic[2], latitude, tolerance) << id;
+  EXPECT_NEAR(geographic[1], row.longitude, row.back_tolerance) << row.id;
+  EXPECT_NEAR(geographic[2], row.latitude, row.back_tolerance) << row.id;
 }
 
-// The position sent forward and back comes back within tolerance.
-inline void ExpectRoundTrip(ProjectionSession& run, const char* id, double longitude,
-                            double latitude, double tolerance) {
-  const projlib::PlanePoint plane = run.Forward(longitude, latitude);
-  ExpectInverse(run, id, plane[1], plane[2], longitude, latitude, tolerance);
-}
-
-// A row with a known plane point, checked both ways: the forward within
-// tolerance of (x, y), then the inverses of (x, y) and of the computed plane
-// point within back_tolerance of the position.
-inline void ExpectBothWays(ProjectionSession& run, const char* id, double longitude,
-                           double latitude, double x, double y, double tolerance,
-                           double back_tolerance) {
-  const projlib::PlanePoint plane = ExpectForward(run, id, longitude, latitude, x, y, tolerance);
-  ExpectInverse(run, id, x, y, longitude, latitude, back_tolerance);
-  ExpectInverse(run, id, plane[1], plane[2], longitude, latitude, back_tolerance);
+// Every row on a module of its own for the projection code: its checks, and
+// nothing on the console.
+inline void ExpectCases(int code, std::span<const ProjectionCase> rows) {
+  for (const ProjectionCase& row : rows) {
+    ProjectionSession run(code, row.parameters);
+    if (row.check == Check::kInverseOnly) {
+      ExpectInverse(run, row, row.x, row.y);
+    } else if (row.check == Check::kRoundTripOnly) {
+      const projlib::PlanePoint plane = run.Forward(row.longitude, row.latitude);
+      ExpectInverse(run, row, plane[1], plane[2]);
+    } else {
+      const projlib::PlanePoint plane = ExpectForward(run, row);
+      if (row.check == Check::kBothWays) {
+        ExpectInverse(run, row, row.x, row.y);
+        ExpectInverse(run, row, plane[1], plane[2]);
+      }
+    }
+    EXPECT_EQ(run.Console().Output(), "") << row.id;
+  }
 }
 
 // The inverse of (x, y) when the latitude iteration fails: false, the
@@ -130,6 +196,17 @@ inline projlib::GeographicPoint ExpectLatitudeFailure(ProjectionSession& run, do
   EXPECT_EQ(run.Console().Output(), "LATITUDE FAILED TO CONVERGE\n");
   EXPECT_EQ(run.Error(), code);
   return before;
+}
+
+// The same for the plane point of a position: only the latitude is written,
+// in radians, near the position's; the longitude slot keeps its value.
+inline void ExpectOnlyTheLatitudeInRadians(ProjectionSession& run, double longitude,
+                                           double latitude, double code) {
+  const projlib::PlanePoint plane = run.Forward(longitude, latitude);
+  const projlib::GeographicPoint geographic =
+      ExpectLatitudeFailure(run, plane[1], plane[2], code, projlib::GeographicPoint(111, 222));
+  EXPECT_EQ(geographic[1], 111);
+  EXPECT_NEAR(geographic[2], latitude * projlib::kDegreesToRadians, 0.01);
 }
 
 // A forward under refused parameters: false, the refusal's message lines and
@@ -154,48 +231,6 @@ inline projlib::PlanePoint ExpectCodeKeptUntilAnInverse(ProjectionSession& run, 
   run.Inverse(plane[1], plane[2]);
   EXPECT_EQ(run.Error(), 0);
   return plane;
-}
-
-using MapPoints = std::vector<std::array<double, 2>>;  // (latitude, longitude)
-
-// The line as the map filter must write it, for the parameter file given as
-// text: every point forward, times 1000, thinned whole or by pieces, each
-// kept point divided by 1000 and inverse.
-inline MapPoints ProjectThinAndReturn(const std::string& parameter_file, const MapPoints& line,
-                                      double tolerance, bool pieces) {
-  platform::MemoryConsole console;
-  platform::TextItemReader items("P", parameter_file);
-  int code = 0;
-  projlib::ProjectionParameters parameters;
-  projlib::ReadProjectionParameters(items, console, code, parameters);
-  projlib::ProjectionModule module(console);
-  int previous = 0;
-  projlib::GeographicPoint geographic;
-  projlib::PlanePoint plane;
-  std::vector<double> x, y;
-  for (const auto& p : line) {
-    geographic[1] = p[1];
-    geographic[2] = p[0];
-    EXPECT_TRUE(module.ProjectPoint(geographic, plane, previous, code, projlib::kForward, parameters));
-    x.push_back(plane[1] * 1000);
-    y.push_back(plane[2] * 1000);
-  }
-  std::int32_t n = static_cast<std::int32_t>(x.size());
-  core::ThinningWorkspace work(console);
-  if (pieces) {
-    core::ThinByPieces(x.data(), y.data(), n, tolerance * tolerance, work);
-  } else {
-    core::ThinLine(x.data(), y.data(), n, tolerance * tolerance, work);
-  }
-  MapPoints result;
-  for (std::int32_t k = 0; k < n; ++k) {
-    plane[1] = x[k] / 1000;
-    plane[2] = y[k] / 1000;
-    EXPECT_TRUE(module.ProjectPoint(geographic, plane, previous, code, projlib::kInverse, parameters));
-    result.push_back({geographic[2], geographic[1]});
-  }
-  EXPECT_EQ(console.Output(), "");
-  return result;
 }
 
 }  // namespace testing_support

@@ -1,5 +1,7 @@
 // Whole runs of the built takvur with piped answers on small map bases and
-// parameter files made here. Expected points come from the projection module
+// parameter files made here: pieces and copied lines, the parameter file's
+// failures and failed projections (the thinning in each projection's plane
+// is in projections_test.cpp). Expected points come from the projection module
 // and the thinning called directly, and from plane distances worked out by
 // hand, never from the program's own output.
 
@@ -9,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/map_filter_round.h"
 #include "support/program_run.h"
-#include "support/projection_run.h"
 #include "support/test_bases.h"
 
 namespace {
@@ -30,35 +32,6 @@ const std::string kTransverseMercatorKm = "1\n6378.2064\n6356.5838\n75,0,0,W\n0.
 
 testing_support::ProgramResult RunTakvur(const TempDirectory& dir, const std::string& answers) {
   return testing_support::RunPiped(TAKVUR_PATH, dir.Path(), answers);
-}
-
-// A line near 40 N on the central meridian whose second point lies about 5 m
-// east of the chord from the first to the third (one degree of longitude is
-// about 85.4 km there).
-const Points kNearMeridian = {{40.000, -75.0}, {40.001, -75.0 + 5.0 / 85400.0}, {40.002, -75.0}, {40.010, -75.0}};
-
-TEST(TakvurProgram, ThinsInTheProjectionPlaneWithAToleranceInMetres) {
-  for (double tolerance : {10.0, 4.0}) {
-    TempDirectory dir;
-    WriteText(dir.Path() / "TM.PRM", kTransverseMercatorKm);
-    const BaseBytes in = BaseBuilder(true).Line(5, kNearMeridian, 1, 2).Build();
-    PutBase(dir.Path(), "IN", in);
-    const auto result = RunTakvur(dir, "IN\nOUT\nTM.PRM\n" + std::to_string(tolerance) + "\n-1\n");
-    ASSERT_EQ(result.status, 0) << result.err;
-
-    const Points want = ProjectThinAndReturn(kTransverseMercatorKm, kNearMeridian, tolerance, false);
-    // 5 m off the chord: dropped within 10 m, kept within 4 m.
-    EXPECT_EQ(want.size(), tolerance == 10.0 ? 3u : 4u);
-    const BaseBytes expected = BaseBuilder(true).Line(5, want, 1, 2).HeaderTail(1, 2).Build();
-    EXPECT_EQ(GetBase(dir.Path(), "OUT").index, expected.index) << tolerance;
-    EXPECT_EQ(GetBase(dir.Path(), "OUT").points, expected.points) << tolerance;
-    // Kept points come back within a millimetre or so of where they were.
-    for (const auto& p : want) {
-      bool near = false;
-      for (const auto& q : kNearMeridian) near |= std::fabs(p[0] - q[0]) < 1e-8 && std::fabs(p[1] - q[1]) < 1e-8;
-      EXPECT_TRUE(near) << p[0] << ", " << p[1];
-    }
-  }
 }
 
 TEST(TakvurProgram, PiecesAndCopiedCodes) {

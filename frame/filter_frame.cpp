@@ -1,11 +1,12 @@
-#include "core/filter_frame.h"
+#include "frame/filter_frame.h"
 
 #include <cstdio>
 #include <new>
 
+#include "core/line_data_base.h"
 #include "platform/failure.h"
 
-namespace core {
+namespace frame {
 namespace {
 
 constexpr std::string_view kVersion = "    Version 1.0";
@@ -100,26 +101,26 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
   const T tolerance = ReadTolerance<T>(console);
   const T squared_tolerance = tolerance * tolerance;
 
-  LineDataBase<T> input(files, input_name, LineDataBase<T>::Use::kInput);
-  const BaseHeaders<T> headers = input.ReadBaseHeaders();
-  LineDataBase<T> output(files, output_name, LineDataBase<T>::Use::kOutput);
-  LineWriter<T> writer(output);
+  core::LineDataBase<T> input(files, input_name, core::LineDataBase<T>::Use::kInput);
+  const core::BaseHeaders<T> headers = input.ReadBaseHeaders();
+  core::LineDataBase<T> output(files, output_name, core::LineDataBase<T>::Use::kOutput);
+  core::LineWriter<T> writer(output);
   console.MoveCursor(24, 1);
 
   const std::int64_t lines = input.LinesToVisit(headers.LineCount);
-  LineBuffer<T> line;
+  core::LineBuffer<T> line;
   for (;;) {
     const float selected_code = console.ReadSingleOrEnd(kCodePrompt).value_or(0.0f);
     if (selected_code == 0.0f) break;
     for (std::int64_t number = 1; number <= lines; ++number) {
       const float i = static_cast<float>(number);
-      const LineIndexRecord record = input.ReadLineIndex(i);
+      const core::LineIndexRecord record = input.ReadLineIndex(i);
       if ((selected_code == -1.0f || selected_code == record.LineCode) &&
-          ClassifyPointRange(record) != LineState::kNonPositive) {
-        const LinePointsRead read = input.ReadLinePoints(record, line);
+          core::ClassifyPointRange(record) != core::LineState::kNonPositive) {
+        const core::LinePointsRead read = input.ReadLinePoints(record, line);
         if (read.cut) console.PrintLine(CutLineMessage(i, read.last_record_read));
-        const LineKind kind = KindOfCode(record.LineCode);
-        if (kind != LineKind::kCopied) program.TreatLine(kind, line, squared_tolerance);
+        const core::LineKind kind = core::KindOfCode(record.LineCode);
+        if (kind != core::LineKind::kCopied) program.TreatLine(kind, line, squared_tolerance);
         writer.WriteLine(line.first.data(), line.second.data(), line.count, record);
       }
       console.MoveCursor(25, 1);
@@ -159,4 +160,4 @@ template void RunFilter<double>(platform::Console&, platform::FileSystem&, Filte
 template int RunFilterMain<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&);
 template int RunFilterMain<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&);
 
-}  // namespace core
+}  // namespace frame

@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "borven/drawing_filter.h"
-#include "core/filter_frame.h"
-#include "platform/failure.h"
 #include "platform/memory_console.h"
 #include "platform/memory_files.h"
+#include "support/filter_session.h"
 #include "support/test_bases.h"
 
 namespace {
@@ -28,11 +27,7 @@ struct RunResult {
 void RunBorven(RunResult& run, const std::vector<std::string>& replies) {
   platform::MemoryConsole console(replies);
   borven::DrawingFilter program(console);
-  try {
-    core::RunFilter(console, run.files, program);
-  } catch (const platform::RunFailure& failure) {
-    run.failure = failure.what();
-  }
+  run.failure = testing_support::RunSession(console, run.files, program);
   run.transcript = console.Output();
 }
 

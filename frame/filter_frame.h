@@ -9,14 +9,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "core/line_data_base.h"
-#include "core/thinning.h"
+#include "core/line_buffer.h"
+#include "core/line_kind.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
-namespace core {
+namespace frame {
 
 struct FilterTexts {
   std::string_view title;          // row 4, column 29
@@ -32,22 +31,12 @@ class FilterProgram {
   // The dialogue between the output base and the tolerance.
   virtual void AskBeforeTolerance(platform::Console&, platform::FileSystem&) {}
   // Thins a selected line of a whole-line or piece code in place.
-  virtual void TreatLine(LineKind kind, LineBuffer<T>& line, T squared_tolerance) = 0;
+  virtual void TreatLine(core::LineKind kind, core::LineBuffer<T>& line, T squared_tolerance) = 0;
 };
 
 // Runs one whole filter session. Failures stop it with platform::RunFailure.
 template <typename T>
 void RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program);
-
-// The thinning a line's kind asks for, as the drawing filter does it.
-template <typename T>
-void ThinByKind(LineKind kind, LineBuffer<T>& line, T squared_tolerance, ThinningWorkspace& work) {
-  if (kind == LineKind::kWholeLine) {
-    ThinLine(line.first.data(), line.second.data(), line.count, squared_tolerance, work);
-  } else if (kind == LineKind::kPieces) {
-    ThinByPieces(line.first.data(), line.second.data(), line.count, squared_tolerance, work);
-  }
-}
 
 // The line printed when a line's range runs past what can be read.
 std::string CutLineMessage(float line, std::int64_t last_record_read);
@@ -55,13 +44,9 @@ std::string CutLineMessage(float line, std::int64_t last_record_read);
 // The two lines of the console's report of a failure that stops the run.
 std::string FailureReport(const std::string& failure);
 
-}  // namespace core
-
-namespace core {
-
 // RunFilter with the console's report of a failure on standard error; the
 // exit status of the program: 0 after a normal finish, 1 after a failure.
 template <typename T>
 int RunFilterMain(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program);
 
-}  // namespace core
+}  // namespace frame
