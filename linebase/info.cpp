@@ -116,7 +116,6 @@ BaseFindings<T> Examine(platform::FileSystem& files, const BaseLocation& locatio
   f.location = location;
   f.variant = variant;
   f.headers = base.Headers();
-  f.index_header_tail = IndexHeaderTail(files, location);
   f.index_records = (location.index_bytes + core::kIndexRecordLength - 1) / core::kIndexRecordLength;
   f.point_records = (location.point_bytes + kRecord - 1) / kRecord;
   f.line_records = base.LineRecordsPresent();
@@ -174,7 +173,7 @@ void WriteInfo(const BaseFindings<T>& f, std::ostream& out) {
   field("index header", "LineCount " + Shortest(headers.LineCount) + ", ReservedPointRecords " +
                             Shortest(headers.ReservedPointRecords) + ", PointRecordsUsed " +
                             Shortest(headers.PointRecordsUsed) + ", bytes 12-19 " +
-                            Hex(f.index_header_tail.data(), f.index_header_tail.size()));
+                            Hex(headers.IndexHeaderTail.data(), headers.IndexHeaderTail.size()));
   field("header block", Hex(headers.PointHeaderBlock.data(), kRecord) + " \"" +
                             Printable(headers.PointHeaderBlock.data(), kRecord) + "\"");
   for (std::size_t i = 0; i < 4; ++i) {

@@ -3,7 +3,6 @@
 // linebase info in two steps: what a base holds and what in it does not fit
 // (the findings), and the report that puts them into words.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -19,7 +18,6 @@ struct BaseFindings {
   BaseLocation location;
   VariantChoice variant;
   core::BaseHeaders<T> headers;
-  std::array<std::uint8_t, 8> index_header_tail{};  // bytes 12-19 of the index header
   // Records in the files, a partly present last one counted.
   std::uint64_t index_records = 0;
   std::uint64_t point_records = 0;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/record_file.h"
-
 namespace linebase {
 namespace {
 
@@ -104,17 +102,6 @@ VariantChoice ChooseVariant(platform::FileSystem& files, const BaseLocation& loc
   throw Failure("cannot tell whether " + location.name +
                 " is a map base or a drawing base (neither PointRecordsUsed nor the line ranges match the point "
                 "file's length); give --map or --drawing");
-}
-
-std::array<std::uint8_t, 8> IndexHeaderTail(platform::FileSystem& files, const BaseLocation& location) {
-  // Not a field of the headers: read as bytes, since decoding them as
-  // singles would lose those that are no MBF number.
-  platform::RecordFile index(files.OpenForReading(location.index_path), core::kIndexRecordLength);
-  std::uint8_t record[core::kIndexRecordLength];
-  index.Read(1, record);
-  std::array<std::uint8_t, 8> tail;
-  std::copy(record + 12, record + 20, tail.begin());
-  return tail;
 }
 
 }  // namespace linebase

@@ -4,7 +4,6 @@
 // (never created), its variant told or forced, its lines read one at a time
 // as the filters read them.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,10 +52,6 @@ struct Line : core::LineBuffer<T> {
   core::LineState state = core::LineState::kRead;
   core::LinePointsRead read;
 };
-
-// Bytes 12-19 of the index header as stored (where the filters leave the
-// auxiliary values of the last line written).
-std::array<std::uint8_t, 8> IndexHeaderTail(platform::FileSystem& files, const BaseLocation& location);
 
 template <typename T>
 class InputBase {
