@@ -13,6 +13,7 @@
 #include "core/line_data_base.h"
 #include "linebase/commands.h"
 #include "linebase/input_base.h"
+#include "linebase/text_files.h"
 #include "platform/files.h"
 
 namespace linebase {
@@ -87,12 +88,7 @@ class BaseBuilder {
       throw Failure(Named(failure));
     }
     for (const char* extension : {".NDX", ".LSF"}) {
-      const std::string to = name_ + extension;
-      try {
-        files_.Rename(temporary_ + extension, to);
-      } catch (const platform::FileFailure& failure) {
-        throw Failure("cannot create " + to + ": " + failure.Reason());
-      }
+      AsFailure("cannot create", name_ + extension, [&] { files_.Rename(temporary_ + extension, name_ + extension); });
     }
     finished_ = true;
   }

@@ -51,17 +51,15 @@ void Import(platform::FileSystem& files, const std::string& input, const std::st
   ImportReport report;
   WithCoordinateType(options.variant, [&]<typename T>() {
     BaseBuilder<T> builder(files, base_name, options.overwrite);
-    try {
+    // The builder tells the failures of the base in its own words: one of
+    // the files here is the input's.
+    AsFailure("cannot read", input, [&] {
       if (kind == ".csv") {
         ReadCsv<T>(in.Stream(), input, options, builder, report);
       } else {
         ReadGeoJson<T>(in.Stream(), input, options, builder, report);
       }
-    } catch (const platform::FileFailure& failure) {
-      // The builder tells failures of the base in its own words: this one
-      // is the input's.
-      throw Failure("cannot read " + input + ": " + failure.Reason());
-    }
+    });
     ApplyHeaderOptions(options, builder.Headers());
     builder.Finish();
   });

@@ -1,7 +1,5 @@
 #include "linebase/text_files.h"
 
-#include "linebase/text_output.h"
-
 namespace linebase {
 namespace {
 
@@ -43,11 +41,7 @@ OutputFile::OutputFile(platform::FileSystem& files, std::string path)
     : files_(files), path_(std::move(path)), temporary_(files.TemporaryName(path_, "linebase")), stream_(nullptr) {
   // A file left under the temporary name by an earlier run is started afresh.
   files_.Remove(temporary_);
-  try {
-    file_ = files_.OpenForUpdate(temporary_);
-  } catch (const platform::FileFailure& failure) {
-    throw Failure("cannot create " + path_ + ": " + failure.Reason());
-  }
+  file_ = AsFailure("cannot create", path_, [&] { return files_.OpenForUpdate(temporary_); });
   buffer_ = std::make_unique<Buffer>(*file_);
   stream_.rdbuf(buffer_.get());
 }
@@ -63,16 +57,8 @@ OutputFile::~OutputFile() {
 void OutputFile::Commit() {
   stream_.flush();
   if (!stream_) throw Failure("cannot write " + path_ + ": " + buffer_->Failure());
-  try {
-    file_->Close();
-  } catch (const platform::FileFailure& failure) {
-    throw Failure("cannot write " + path_ + ": " + failure.Reason());
-  }
-  try {
-    files_.Rename(temporary_, path_);
-  } catch (const platform::FileFailure& failure) {
-    throw Failure("cannot create " + path_ + ": " + failure.Reason());
-  }
+  AsFailure("cannot write", path_, [&] { file_->Close(); });
+  AsFailure("cannot create", path_, [&] { files_.Rename(temporary_, path_); });
   committed_ = true;
 }
 
@@ -94,11 +80,7 @@ InputFile::InputFile(platform::FileSystem& files, const std::string& path) : str
     throw Failure("cannot open " + path + ": " + status.reason);
   }
   if (status.kind != platform::FileStatus::Kind::kFile) throw Failure("cannot read " + path + ": it is not a file");
-  try {
-    file_ = files.OpenForReading(path);
-  } catch (const platform::FileFailure& failure) {
-    throw Failure("cannot open " + path + ": " + failure.Reason());
-  }
+  file_ = AsFailure("cannot open", path, [&] { return files.OpenForReading(path); });
   buffer_ = std::make_unique<Buffer>(*file_);
   stream_.rdbuf(buffer_.get());
   // A failed read leaves the stream bad; the stream then passes the failure

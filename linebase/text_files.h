@@ -10,11 +10,24 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "linebase/text_output.h"
 #include "platform/files.h"
 
 namespace linebase {
+
+// Runs step; a failure of the files on the way becomes the command's
+// Failure "WHAT PATH: REASON" ("cannot create out.svg: Disk full").
+template <typename Step>
+decltype(auto) AsFailure(std::string_view what, const std::string& path, Step&& step) {
+  try {
+    return step();
+  } catch (const platform::FileFailure& failure) {
+    throw Failure(std::string(what) + " " + path + ": " + failure.Reason());
+  }
+}
 
 // A file written under a temporary name beside its final one and renamed
 // when Commit is called; removed when the command fails before that.
