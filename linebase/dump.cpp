@@ -20,7 +20,9 @@ void DumpLines(InputBase<T>& base, const LineRange& range, std::ostream& out) {
     text << "line " << i << ": code " << record.LineCode << ", aux1 " << record.Auxiliary1 << ", aux2 "
          << record.Auxiliary2 << ", FirstPoint " << record.FirstPoint << ", LastPoint " << record.LastPoint << ", ";
     switch (line.state) {
-      case core::LineState::kNonPositive: text << "no points (a point number not above 0: the filters skip it)\n"; break;
+      case core::LineState::kNonPositive:
+        text << "no points (a point number not above 0: the filters skip it)\n";
+        break;
       case core::LineState::kRecordZero: text << "no points (FirstPoint rounds to record 0)\n"; break;
       case core::LineState::kReversed: text << "no points (LastPoint < FirstPoint)\n"; break;
       case core::LineState::kRead:

@@ -34,7 +34,9 @@ void ApplyHeaderOptions(const ImportOptions& options, core::BaseHeaders<T>& head
       throw Failure("--control-points needs eight numbers X1,Y1,X2,Y2,X3,Y3,X4,Y4 (longitude before latitude in a "
                     "map base)");
     }
-    for (std::size_t i = 0; i < 4; ++i) headers.ControlPoints[i] = core::XYToStored<T>(numbers[2 * i], numbers[2 * i + 1]);
+    for (std::size_t i = 0; i < 4; ++i) {
+      headers.ControlPoints[i] = core::XYToStored<T>(numbers[2 * i], numbers[2 * i + 1]);
+    }
   }
 }
 

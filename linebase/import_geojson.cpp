@@ -139,7 +139,9 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
             feature.has_geometry = true;
             return Enter(Part::kGeometry, &feature);
           }
-          if (key == "geometry" && scalar.kind == Scalar::Kind::kNull) feature.has_geometry = feature.null_geometry = true;
+          if (key == "geometry" && scalar.kind == Scalar::Kind::kNull) {
+            feature.has_geometry = feature.null_geometry = true;
+          }
           if (key == "properties" && value == Value::kObject) return Enter(Part::kProperties, &feature);
         }
         if (top.part == Part::kRoot) {  // the members of a collection
@@ -343,7 +345,8 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
     for (const auto& close : c.closes) {
       if (close.depth != line_depth) continue;
       ++part;
-      WriteLine(c, start, close.end, code, aux1, aux2, line_depth == 1 ? where : where + ", part " + std::to_string(part));
+      const std::string part_where = line_depth == 1 ? where : where + ", part " + std::to_string(part);
+      WriteLine(c, start, close.end, code, aux1, aux2, part_where);
       start = close.end;
     }
   }

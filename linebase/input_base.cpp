@@ -27,7 +27,8 @@ std::uint64_t RegularFileSize(platform::FileSystem& files, const std::string& ba
     case platform::FileStatus::Kind::kMissing:
       throw Failure(base + " is not a line data base: " + path + " does not exist");
     case platform::FileStatus::Kind::kUnknown: throw Failure("cannot open " + path + ": " + status.reason);
-    case platform::FileStatus::Kind::kOther: throw Failure(base + " is not a line data base: " + path + " is not a file");
+    case platform::FileStatus::Kind::kOther:
+      throw Failure(base + " is not a line data base: " + path + " is not a file");
     case platform::FileStatus::Kind::kFile: break;
   }
   return status.size;

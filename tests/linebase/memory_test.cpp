@@ -27,13 +27,14 @@ Result LinebaseIn(MemoryFileSystem& files, const std::vector<std::string>& argum
 }
 
 const BaseBytes& Drawing() {
-  static const BaseBytes base =
-      CanonicalBase(false, {{5, {{0, 0}, {1.5, -2.25}, {3, 4}}, 1, 2}, {450, {{0, 0}, {4, 0}, {4, 4}, {0, 0}}}, {250, {}}});
+  static const BaseBytes base = CanonicalBase(
+      false, {{5, {{0, 0}, {1.5, -2.25}, {3, 4}}, 1, 2}, {450, {{0, 0}, {4, 0}, {4, 4}, {0, 0}}}, {250, {}}});
   return base;
 }
 
 const BaseBytes& Map() {
-  static const BaseBytes base = CanonicalBase(true, {{12, {{39.125, -75.5}, {39.25, -75.25}}, 3, 4}, {5, {{0.1, 0.2}}}});
+  static const BaseBytes base =
+      CanonicalBase(true, {{12, {{39.125, -75.5}, {39.25, -75.25}}, 3, 4}, {5, {{0.1, 0.2}}}});
   return base;
 }
 
