@@ -95,7 +95,7 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
  private:
   struct Open {
     Part part;
-    Feature<T>* feature;  // the feature the members belong to
+    Feature<T>* feature;  // the feature the members belong to; the document's for its own
     std::string key;      // the member being read
   };
 
@@ -145,8 +145,8 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
           if (key == "properties" && value == Value::kObject) return Enter(Part::kProperties, &feature);
         }
         if (top.part == Part::kRoot) {  // the members of a collection
-          if (key == "linebase" && value == Value::kObject) return Enter(Part::kLinebase, nullptr);
-          if (key == "features" && value == Value::kArray) return Enter(Part::kFeatures, nullptr);
+          if (key == "linebase" && value == Value::kObject) return Enter(Part::kLinebase, &root_);
+          if (key == "features" && value == Value::kArray) return Enter(Part::kFeatures, &root_);
           if (key == "features" && value == Value::kObject) {
             throw Failure(name_ + ": \"features\" is an object, not an array of features");
           }
