@@ -1,22 +1,17 @@
 #include <charconv>
 #include <new>
 
+#include <CLI/CLI.hpp>
+
 #include "linebase/commands.h"
+#include "linebase/input_base.h"
 #include "linebase/linebase.h"
 #include "platform/console.h"
 
 namespace linebase {
 namespace {
 
-struct Arguments {
-  std::vector<std::string> positional;
-  std::optional<Variant> variant;
-  std::optional<LineRange> lines;
-  ImportOptions import;
-  bool help = false;
-};
-
-// The options each command takes; those that take a value are marked '='.
+// The options each command takes; those that take a value end in '='.
 struct CommandOptions {
   std::string_view command;
   std::vector<std::string_view> options;
@@ -32,6 +27,14 @@ const std::vector<CommandOptions>& KnownOptions() {
   };
   return known;
 }
+
+struct Arguments {
+  std::vector<std::string> positional;
+  std::optional<Variant> variant;
+  std::optional<LineRange> lines;
+  ImportOptions import;
+  bool help = false;
+};
 
 std::optional<std::int64_t> WholeNumber(std::string_view text) {
   std::int64_t value = 0;
@@ -60,83 +63,140 @@ LineRange ParseLineRange(std::string_view text) {
   return range;
 }
 
-Arguments Parse(std::string_view command, const std::vector<std::string>& words) {
-  const CommandOptions* known = nullptr;
-  for (const CommandOptions& entry : KnownOptions()) {
-    if (entry.command == command) known = &entry;
-  }
-  Arguments arguments;
-  bool options_end = false;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (options_end || word.size() < 2 || word[0] != '-' || word == "-") {
-      arguments.positional.push_back(word);
-      continue;
-    }
-    if (word == "--") {
-      options_end = true;
-      continue;
-    }
-    if (word == "--help" || word == "-h") {
-      arguments.help = true;
-      continue;
-    }
-    std::string name = word.substr(word[1] == '-' ? 2 : 1);
-    std::optional<std::string> value;
-    if (const std::size_t equals = name.find('='); equals != std::string::npos) {
-      value = name.substr(equals + 1);
-      name.resize(equals);
-    }
-    bool takes_value = false;
-    bool found = false;
-    for (const std::string_view option : known->options) {
-      if (option == name) found = true;
-      if (option.size() == name.size() + 1 && option.substr(0, name.size()) == name && option.back() == '=') {
-        found = takes_value = true;
-      }
-    }
-    if (!found || word[1] != '-') {
-      throw Failure("unknown option " + word + " for " + std::string(command) + "; see linebase " +
-                    std::string(command) + " --help");
-    }
-    if (takes_value && !value) {
-      if (i + 1 >= words.size()) throw Failure("--" + name + " needs a value");
-      value = words[++i];
-    }
-    if (!takes_value && value) throw Failure("--" + name + " takes no value");
+// Thrown when the program's --help comes; the words before it tell whether
+// it is asked for or follows a word that is no command.
+struct ProgramHelpAsked {};
 
-    if (name == "map" || name == "drawing") {
-      const Variant variant = name == "map" ? Variant::kMap : Variant::kDrawing;
+// The command line as CLI11 reads it: one subcommand a command, each with its
+// own --help and options, and "help COMMAND". Unknown words are kept (not
+// refused by CLI11) so that the messages name them in linebase's words.
+class CommandLine {
+ public:
+  CommandLine() {
+    app_.set_help_flag();
+    app_.allow_extras();
+    app_.require_subcommand(0, 1);  // a later command name is a word of the first command
+    app_.add_flag_callback("-h,--help", [] { throw ProgramHelpAsked{}; })->trigger_on_parse();
+    help_ = app_.add_subcommand("help");
+    help_->set_help_flag();
+    help_->prefix_command();  // every word after help is its own
+    for (const CommandOptions& entry : KnownOptions()) {
+      CLI::App* command = app_.add_subcommand(std::string(entry.command));
+      command->set_help_flag();
+      command->allow_extras();
+      command->add_flag("-h,--help");
+      for (std::string_view option : entry.options) {
+        const bool takes_value = option.back() == '=';
+        const std::string name = "--" + std::string(takes_value ? option.substr(0, option.size() - 1) : option);
+        if (takes_value) {
+          command->add_option(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        } else {
+          command->add_flag(name);
+        }
+      }
+      command->add_option("arguments", positional_);
+    }
+  }
+
+  void Parse(const std::vector<std::string>& words) {
+    std::vector<std::string> reversed(words.rbegin(), words.rend());
+    try {
+      app_.parse(reversed);
+    } catch (const CLI::ArgumentMismatch& mismatch) {
+      // The only mismatch of an option that takes one text: none left for it.
+      const std::string message = mismatch.what();
+      for (const CLI::App* command : app_.get_subcommands({})) {
+        for (const CLI::Option* option : command->get_options()) {
+          const std::string name = option->get_name();
+          if (message.rfind(name + ":", 0) == 0) throw Failure(name + " needs a value");
+        }
+      }
+      throw Failure(message);
+    } catch (const CLI::ParseError& error) {
+      throw Failure(error.what());
+    }
+  }
+
+  // The words before the first command that are none.
+  std::vector<std::string> Unknown() const { return Extras(app_); }
+  const CLI::App* HelpCommand() const { return help_->parsed() ? help_ : nullptr; }
+  const CLI::App* Command() const {
+    for (const CLI::App* command : app_.get_subcommands()) {
+      if (command != help_) return command;
+    }
+    return nullptr;
+  }
+
+  Arguments Read(const CLI::App& command) const {
+    const std::string name = command.get_name();
+    if (const std::vector<std::string> unknown = Extras(command); !unknown.empty()) {
+      throw Failure("unknown option " + unknown[0] + " for " + name + "; see linebase " + name + " --help");
+    }
+    const auto option = [&](std::string_view option_name) -> const CLI::Option* {
+      const CLI::Option* found = command.get_option_no_throw("--" + std::string(option_name));
+      return found != nullptr && found->count() > 0 ? found : nullptr;
+    };
+    const auto value = [&](std::string_view option_name) -> std::optional<std::string> {
+      const CLI::Option* found = option(option_name);
+      if (found == nullptr) return std::nullopt;
+      return found->results().back();
+    };
+    Arguments arguments;
+    arguments.positional = positional_;
+    arguments.help = option("help") != nullptr;
+    for (const Variant variant : {Variant::kMap, Variant::kDrawing}) {
+      const CLI::Option* flag = option(VariantName(variant));
+      if (flag == nullptr) continue;
+      Flag(*flag);
       if (arguments.variant && *arguments.variant != variant) throw Failure("give --map or --drawing, not both");
       arguments.variant = variant;
-    } else if (name == "lines") {
-      arguments.lines = ParseLineRange(*value);
-    } else if (name == "code-field") {
-      if (value->empty()) throw Failure("--code-field needs a property name");
-      arguments.import.code_field = *value;
-    } else if (name == "code") {
-      const std::optional<float> code = platform::ParseNumberText<float>(*value);
-      if (!code || !StorableAsMbf(*code)) throw Failure("--code needs a number, not \"" + *value + "\"");
-      arguments.import.code = *code;
-    } else if (name == "overwrite") {
+    }
+    if (const std::optional<std::string> lines = value("lines")) arguments.lines = ParseLineRange(*lines);
+    if (const std::optional<std::string> field = value("code-field")) {
+      if (field->empty()) throw Failure("--code-field needs a property name");
+      arguments.import.code_field = *field;
+    }
+    if (const std::optional<std::string> code = value("code")) {
+      const std::optional<float> number = platform::ParseNumberText<float>(*code);
+      if (!number || !StorableAsMbf(*number)) throw Failure("--code needs a number, not \"" + *code + "\"");
+      arguments.import.code = *number;
+    }
+    if (const CLI::Option* overwrite = option("overwrite")) {
+      Flag(*overwrite);
       arguments.import.overwrite = true;
-    } else if (name == "header-block") {
-      arguments.import.header_block = *value;
-    } else if (name == "control-points") {
-      arguments.import.control_points = *value;
+    }
+    arguments.import.header_block = value("header-block");
+    arguments.import.control_points = value("control-points");
+    return arguments;
+  }
+
+ private:
+  // The words CLI11 kept aside, without the "--" that ends the options.
+  static std::vector<std::string> Extras(const CLI::App& app) {
+    std::vector<std::string> words = app.remaining();
+    std::erase(words, "--");
+    return words;
+  }
+
+  // A flag given a value (--map=x) keeps the value as its result.
+  static void Flag(const CLI::Option& flag) {
+    for (const std::string& result : flag.results()) {
+      if (result != "true") throw Failure(flag.get_name() + " takes no value");
     }
   }
-  return arguments;
-}
+
+  CLI::App app_{"", "linebase"};
+  CLI::App* help_ = nullptr;
+  std::vector<std::string> positional_;
+};
 
 void ExpectPositional(const Arguments& arguments, std::size_t fewest, std::size_t most, std::string_view usage) {
   const std::size_t count = arguments.positional.size();
   if (count < fewest || count > most) throw Failure("usage: " + std::string(usage) + " (see --help)");
 }
 
-void RunCommand(platform::FileSystem& files, const std::string& command, const std::vector<std::string>& words,
+void RunCommand(platform::FileSystem& files, const std::string& command, const Arguments& arguments,
                 std::ostream& out, std::ostream& err) {
-  const Arguments arguments = Parse(command, words);
   if (arguments.help) {
     out << *CommandHelp(command);
     return;
@@ -167,6 +227,13 @@ void RunCommand(platform::FileSystem& files, const std::string& command, const s
   }
 }
 
+std::string_view HelpOf(const std::vector<std::string>& words) {
+  if (words.empty()) return ProgramHelp();
+  const std::optional<std::string_view> help = CommandHelp(words[0]);
+  if (!help) throw Failure("no command " + words[0] + "; see linebase --help");
+  return *help;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& arguments, platform::FileSystem& files, std::ostream& out, std::ostream& err) {
@@ -175,19 +242,25 @@ int Run(const std::vector<std::string>& arguments, platform::FileSystem& files, 
       err << ProgramHelp();
       return 1;
     }
-    const std::string& first = arguments[0];
-    if (first == "--help" || first == "-h" || first == "help") {
-      if (first == "help" && arguments.size() > 1) {
-        const std::optional<std::string_view> help = CommandHelp(arguments[1]);
-        if (!help) throw Failure("no command " + arguments[1] + "; see linebase --help");
-        out << *help;
-      } else {
+    CommandLine line;
+    try {
+      line.Parse(arguments);
+    } catch (const ProgramHelpAsked&) {
+      if (line.Unknown().empty()) {
         out << ProgramHelp();
+        return 0;
       }
+    }
+    if (const std::vector<std::string> unknown = line.Unknown(); !unknown.empty()) {
+      throw Failure("no command " + unknown[0] + "; see linebase --help");
+    }
+    if (const CLI::App* help = line.HelpCommand()) {
+      out << HelpOf(help->remaining());
       return 0;
     }
-    if (!CommandHelp(first)) throw Failure("no command " + first + "; see linebase --help");
-    RunCommand(files, first, std::vector<std::string>(arguments.begin() + 1, arguments.end()), out, err);
+    const CLI::App* command = line.Command();
+    if (command == nullptr) throw Failure("no command given; see linebase --help");
+    RunCommand(files, command->get_name(), line.Read(*command), out, err);
     out.flush();
     if (!out) throw Failure("cannot write the report: " + SystemReasonNow());
     return 0;

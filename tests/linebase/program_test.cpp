@@ -24,7 +24,8 @@ TEST(Program, HelpForTheProgramAndEachCommand) {
     SCOPED_TRACE(command);
     EXPECT_TRUE(HasLineContaining(program.out, std::string("  ") + command + " ")) << program.out;
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{command, "--help"}, std::vector<std::string>{"help", command}}) {
+         {std::vector<std::string>{command, "--help"}, std::vector<std::string>{"help", command},
+          std::vector<std::string>{command, "NOWHERE", "--map", "--help"}}) {
       const ProgramRun run = LinebaseProgram(directory.Path(), arguments);
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.out.rfind(std::string("usage: linebase ") + command + " ", 0), 0u) << run.out;
