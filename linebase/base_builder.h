@@ -76,6 +76,20 @@ class BaseBuilder {
     ++lines_;
   }
 
+  // One line of count points given as x, y (longitude, latitude in a map
+  // base).
+  void AddLineXY(const T* x, const T* y, std::size_t count, float code, float aux1, float aux2,
+                 const std::string& where) {
+    first_.resize(count);
+    second_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      const core::CoordinatePair<T> point = core::XYToStored<T>(x[k], y[k]);
+      first_[k] = point.first;
+      second_[k] = point.second;
+    }
+    AddLine(first_, second_, code, aux1, aux2, where);
+  }
+
   void Finish() {
     for (const auto& point : headers_.ControlPoints) {
       CheckCoordinate(point.first, "a control point", 0);
@@ -131,6 +145,7 @@ class BaseBuilder {
   std::unique_ptr<core::LineWriter<T>> writer_;
   std::int64_t lines_ = 0;
   bool finished_ = false;
+  std::vector<T> first_, second_;  // the stored order of AddLineXY
 };
 
 }  // namespace linebase

@@ -40,6 +40,34 @@ void ApplyHeaderOptions(const ImportOptions& options, core::BaseHeaders<T>& head
   }
 }
 
+float PropertyNumber(const PropertyValue& value, const std::string& property, const std::string& where,
+                     std::optional<float> fallback) {
+  using Kind = PropertyValue::Kind;
+  if (value.kind == Kind::kAbsent || value.kind == Kind::kNull) {
+    if (fallback) return *fallback;
+    throw Failure(where + " has no property \"" + property + "\" (name its code property with --code-field, or " +
+                  "give --code N)");
+  }
+  if (value.kind == Kind::kNumber || value.kind == Kind::kText) {
+    bool too_large = false;
+    if (const std::optional<float> number = platform::ParseNumberText<float>(value.text, &too_large)) return *number;
+    if (too_large) {
+      throw Failure(where + ": property \"" + property + "\" " + value.text + " is too large for an MBF single");
+    }
+  }
+  throw Failure(where + ": property \"" + property + "\" is not a number" +
+                (value.kind == Kind::kText ? " (\"" + value.text + "\")" : ""));
+}
+
+void RefuseGeometry(const std::string& where, const std::string& type) {
+  if (type == "GeometryCollection") {
+    throw Failure(where + ": a GeometryCollection cannot be taken; give each of its geometries a feature");
+  }
+  if (type == "MultiPoint") throw Failure(where + ": a MultiPoint geometry cannot be taken; a base holds lines");
+  if (type.empty()) throw Failure(where + ": its geometry has no \"type\"");
+  throw Failure(where + ": a geometry of type \"" + type + "\" cannot be taken");
+}
+
 template void ApplyHeaderOptions<float>(const ImportOptions&, core::BaseHeaders<float>&);
 template void ApplyHeaderOptions<double>(const ImportOptions&, core::BaseHeaders<double>&);
 

@@ -288,24 +288,20 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
   }
 
   float NumberProperty(const Feature<T>& feature, const std::string& property, const std::string& where,
-                 std::optional<float> fallback) {
-    const Scalar* value = feature.Property(property);
-    if (value == nullptr || value->kind == Scalar::Kind::kNull) {
-      if (fallback) return *fallback;
-      throw Failure(where + " has no property \"" + property + "\" (name its code property with --code-field, or " +
-                    "give --code N)");
-    }
-    if (value->kind == Scalar::Kind::kNumber || value->kind == Scalar::Kind::kString) {
-      bool too_large = false;
-      if (const std::optional<float> number = platform::ParseNumberText<float>(value->text, &too_large)) {
-        return *number;
+                       std::optional<float> fallback) {
+    PropertyValue value;
+    if (const Scalar* scalar = feature.Property(property)) {
+      using Kind = PropertyValue::Kind;
+      switch (scalar->kind) {
+        case Scalar::Kind::kNull: value.kind = Kind::kNull; break;
+        case Scalar::Kind::kNumber: value.kind = Kind::kNumber; break;
+        case Scalar::Kind::kString: value.kind = Kind::kText; break;
+        case Scalar::Kind::kBool:
+        case Scalar::Kind::kOther: value.kind = Kind::kOther; break;
       }
-      if (too_large) {
-        throw Failure(where + ": property \"" + property + "\" " + value->text + " is too large for an MBF single");
-      }
+      value.text = scalar->text;
     }
-    throw Failure(where + ": property \"" + property + "\" is not a number" +
-                  (value->kind == Scalar::Kind::kString ? " (\"" + value->text + "\")" : ""));
+    return PropertyNumber(value, property, where, fallback);
   }
 
   // The depth of the arrays that are lines in a geometry's coordinates: 0
@@ -318,12 +314,7 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
     if (type == "LineString") return 1;
     if (type == "MultiLineString" || type == "Polygon") return 2;
     if (type == "MultiPolygon") return 3;
-    if (type == "GeometryCollection" || geometry.has_geometries) {
-      throw Failure(where + ": a GeometryCollection cannot be taken; give each of its geometries a feature");
-    }
-    if (type == "MultiPoint") throw Failure(where + ": a MultiPoint geometry cannot be taken; a base holds lines");
-    if (type.empty()) throw Failure(where + ": its geometry has no \"type\"");
-    throw Failure(where + ": a geometry of type \"" + type + "\" cannot be taken");
+    RefuseGeometry(where, geometry.has_geometries ? "GeometryCollection" : type);
   }
 
   void WriteFeature(const Feature<T>& feature, const std::string& where) {
@@ -354,14 +345,7 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
   // The positions from ... to of the coordinates as one line.
   void WriteLine(const Coordinates<T>& c, std::size_t from, std::size_t to, float code, float aux1, float aux2,
                  const std::string& where) {
-    first_.clear();
-    second_.clear();
-    for (std::size_t k = from; k < to; ++k) {
-      const core::CoordinatePair<T> point = core::XYToStored<T>(c.x[k], c.y[k]);
-      first_.push_back(point.first);
-      second_.push_back(point.second);
-    }
-    builder_.AddLine(first_, second_, code, aux1, aux2, where);
+    builder_.AddLineXY(c.x.data() + from, c.y.data() + from, to - from, code, aux1, aux2, where);
   }
 
   const std::string& name_;
@@ -386,8 +370,6 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
   std::vector<char> holds_;
   T numbers_[2] = {};
   int number_count_ = 0;
-
-  std::vector<T> first_, second_;
 };
 
 }  // namespace
