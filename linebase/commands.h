@@ -28,13 +28,16 @@ struct ImportOptions {
   bool overwrite = false;
   std::optional<std::string> header_block;    // hex
   std::optional<std::string> control_points;  // eight numbers, comma separated
+  std::optional<std::string> layer;           // of a source GDAL reads
 };
 
 void Info(platform::FileSystem& files, const std::string& base, std::optional<Variant> variant, std::ostream& out);
 void Dump(platform::FileSystem& files, const std::string& base, std::optional<Variant> variant,
           const LineRange& lines, std::ostream& out);
+// format: a GDAL vector driver by name, in place of the one output's
+// extension tells.
 void Export(platform::FileSystem& files, const std::string& base, const std::string& output,
-            std::optional<Variant> variant, std::ostream& err);
+            const std::optional<std::string>& format, std::optional<Variant> variant, std::ostream& err);
 void Import(platform::FileSystem& files, const std::string& input, const std::string& base,
             const ImportOptions& options, std::ostream& err);
 void Compare(platform::FileSystem& files, const std::string& before, const std::string& after,

@@ -5,6 +5,7 @@
 
 #include "core/line_kind.h"
 #include "linebase/commands.h"
+#include "linebase/export.h"
 #include "linebase/input_base.h"
 #include "linebase/summary.h"
 #include "linebase/svg.h"
@@ -29,27 +30,6 @@ std::string Count(std::int64_t count, std::string_view what) {
 std::string JsonString(const std::string& text) {
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
-
-// Lines whose records do not fit the files, told once on err.
-struct ExportWarnings {
-  std::int64_t unreadable = 0;
-  std::int64_t cut = 0;
-  template <typename T>
-  void Note(const Line<T>& line) {
-    if (line.state != core::LineState::kRead) ++unreadable;
-    if (line.read.cut) ++cut;
-  }
-  void Tell(const std::string& base, std::ostream& err) const {
-    if (unreadable > 0) {
-      err << "linebase: " << unreadable << " line(s) of " << base
-          << " have no readable points (see linebase info); exported with their code and no points\n";
-    }
-    if (cut > 0) {
-      err << "linebase: " << cut << " line(s) of " << base
-          << " run past the end of the point file; exported with the points up to its end\n";
-    }
-  }
-};
 
 template <typename T>
 void WriteGeoJson(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings) {
@@ -188,6 +168,17 @@ void WriteSvg(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings) {
 
 }  // namespace
 
+void ExportWarnings::Tell(const std::string& base, std::ostream& err) const {
+  if (unreadable > 0) {
+    err << "linebase: " << unreadable << " line(s) of " << base
+        << " have no readable points (see linebase info); exported with their code and no points\n";
+  }
+  if (cut > 0) {
+    err << "linebase: " << cut << " line(s) of " << base
+        << " run past the end of the point file; exported with the points up to its end\n";
+  }
+}
+
 std::string FileKind(const std::string& path) {
   const std::size_t dot = path.rfind('.');
   const std::size_t slash = path.rfind('/');
@@ -198,16 +189,24 @@ std::string FileKind(const std::string& path) {
 }
 
 void Export(platform::FileSystem& files, const std::string& base_name, const std::string& output,
-            std::optional<Variant> variant, std::ostream& err) {
+            const std::optional<std::string>& format, std::optional<Variant> variant, std::ostream& err) {
   const std::string kind = FileKind(output);
-  if (kind != ".geojson" && kind != ".json" && kind != ".csv" && kind != ".svg") {
-    throw Failure("cannot tell what to write to " + output + ": name it .geojson, .csv or .svg");
+  const bool native = !format && (kind == ".geojson" || kind == ".json" || kind == ".csv" || kind == ".svg");
+  const std::optional<std::string> driver = native ? std::nullopt : GdalWriterFor(output, format);
+  if (!native && !driver) {
+    throw Failure("cannot tell what to write to " + output +
+                  ": name it .geojson, .csv or .svg, or by the extension of a vector format GDAL writes (.gpkg, "
+                  ".shp, .fgb, .kml, .gml ...), or give --format DRIVER");
   }
   const BaseLocation location = LocateInputBase(files, base_name);
   const VariantChoice choice = ChooseVariant(files, location, variant);
   ExportWarnings warnings;
   WithCoordinateType(choice.variant, [&]<typename T>() {
     InputBase<T> base(files, location);
+    if (driver) {
+      WriteWithGdal(files, base, output, *driver, warnings);
+      return;
+    }
     OutputFile file(files, output);
     if (kind == ".csv") {
       WriteCsv(base, file.Stream(), warnings);

@@ -16,8 +16,10 @@ commands:
                                   lines and points per code and per kind, bounding box,
                                   and every inconsistency found
   dump BASE [--lines A-B]         every line record and its points as text
-  export BASE OUT                 OUT.geojson, OUT.csv or OUT.svg (a drawing)
-  import IN BASE --map|--drawing  IN.geojson or IN.csv as a new complete base
+  export BASE OUT                 OUT.geojson, OUT.csv, OUT.svg (a drawing), or any
+                                  vector format GDAL writes (OUT.gpkg, OUT.shp, OUT.fgb ...)
+  import IN BASE --map|--drawing  IN.geojson, IN.csv or any vector source GDAL reads
+                                  as a new complete base
   compare BEFORE AFTER [OUT.svg]  points per code before and after a filter run, and
                                   a drawing of both bases over each other
 
@@ -75,7 +77,7 @@ options:
   --drawing     read BASE as a drawing base
 )";
 
-constexpr std::string_view kExportHelp = R"(usage: linebase export BASE OUT [--map|--drawing]
+constexpr std::string_view kExportHelp = R"(usage: linebase export BASE OUT [--format DRIVER] [--map|--drawing]
 
 Writes the lines of BASE to OUT, by its extension:
   .geojson (or .json)  a FeatureCollection, one Feature a line: a LineString
@@ -95,15 +97,27 @@ Writes the lines of BASE to OUT, by its extension:
                        blue, piece green, copied grey), scaled to fit about
                        1000 pixels, y upwards; map bases with longitude
                        across and latitude up. One <path> element a line.
+  any other            the vector format GDAL writes files of that extension
+                       (.gpkg GeoPackage, .shp Shapefile, .fgb FlatGeobuf,
+                       .kml, .gml ...), or the one --format names: one layer,
+                       a LineString feature a line with the fields line,
+                       code, aux1, aux2. A map base is written in longitude,
+                       latitude on WGS 84 geographic (the base holds no
+                       datum), a drawing base with no coordinate system. A
+                       first feature, line 0 without geometry, holds the
+                       base's own fields in its field linebase: "VARIANT HEX
+                       X1 Y1 X2 Y2 X3 Y3 X4 Y4".
 Coordinates are written in the shortest form that reads back as the same
 number, so that importing the GeoJSON or CSV gives the same base again, byte
-for byte, for any base that the filters or linebase wrote. The output is
-written line by line, never held whole in memory, and appears under its name
-only when complete.
+for byte, for any base that the filters or linebase wrote; so does importing
+a GeoPackage, Shapefile or FlatGeobuf. The output is written line by line,
+never held whole in memory, and appears under its name only when complete.
 
 options:
-  --map       read BASE as a map base
-  --drawing   read BASE as a drawing base
+  --format DRIVER  the GDAL vector format to write (GPKG, "ESRI Shapefile",
+                   FlatGeobuf, ...), whatever the extension of OUT
+  --map            read BASE as a map base
+  --drawing        read BASE as a drawing base
 )";
 
 constexpr std::string_view kImportHelp = R"(usage: linebase import IN BASE --map|--drawing [OPTIONS]
@@ -130,13 +144,21 @@ IN by its extension:
                        latitude), aux1, aux2 in any order; rows of one line
                        together and in point order. The point and aux columns
                        may be left out.
+  any other            a vector source GDAL reads (GeoPackage, Shapefile,
+                       FlatGeobuf, KML, GML ...): the features of one layer
+                       by the rules of the GeoJSON import, the code and aux1,
+                       aux2 from the fields of those names. A map base takes
+                       longitude, latitude on WGS 84: a source on another
+                       coordinate system is transformed to it. The base's own
+                       fields come from the feature export writes for them.
 
 --map     BASE is a map base: IN holds longitude, latitude in degrees
 --drawing BASE is a drawing base: IN holds x, y
 
 options:
-  --code-field NAME     the property or column that holds the line code
+  --code-field NAME     the property, column or field that holds the line code
   --code N              the code of lines that have none
+  --layer NAME          the layer of a GDAL source that has several
   --overwrite           replace BASE if it exists (otherwise refused)
   --header-block HEX    the point header block: 16 hex digits (drawing) or
                         32 (map)

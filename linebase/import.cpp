@@ -73,21 +73,28 @@ template void ApplyHeaderOptions<double>(const ImportOptions&, core::BaseHeaders
 
 void Import(platform::FileSystem& files, const std::string& input, const std::string& base_name,
             const ImportOptions& options, std::ostream& err) {
+  // GeoJSON and CSV by their names are read here, as streams; the rest by
+  // GDAL, which opens its sources itself.
   const std::string kind = FileKind(input);
-  if (kind != ".geojson" && kind != ".json" && kind != ".csv") {
-    throw Failure("cannot tell how to read " + input + ": name it .geojson, .json or .csv");
+  const bool native = kind == ".geojson" || kind == ".json" || kind == ".csv";
+  if (native && options.layer) {
+    throw Failure("--layer names a layer of a source GDAL reads; " + input + " is read as " +
+                  (kind == ".csv" ? "CSV" : "GeoJSON"));
   }
-  InputFile in(files, input);
+  std::optional<InputFile> in;
+  if (native) in.emplace(files, input);
   ImportReport report;
   WithCoordinateType(options.variant, [&]<typename T>() {
     BaseBuilder<T> builder(files, base_name, options.overwrite);
     // The builder tells the failures of the base in its own words: one of
     // the files here is the input's.
     AsFailure("cannot read", input, [&] {
-      if (kind == ".csv") {
-        ReadCsv<T>(in.Stream(), input, options, builder, report);
+      if (!native) {
+        ReadWithGdal<T>(input, options, builder, report);
+      } else if (kind == ".csv") {
+        ReadCsv<T>(in->Stream(), input, options, builder, report);
       } else {
-        ReadGeoJson<T>(in.Stream(), input, options, builder, report);
+        ReadGeoJson<T>(in->Stream(), input, options, builder, report);
       }
     });
     ApplyHeaderOptions(options, builder.Headers());

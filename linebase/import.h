@@ -1,6 +1,7 @@
 #pragma once
 
-// The readers of linebase import: GeoJSON and CSV into a BaseBuilder.
+// The readers of linebase import: GeoJSON, CSV and the sources GDAL reads into
+// a BaseBuilder.
 
 #include <cstdint>
 #include <istream>
@@ -24,6 +25,12 @@ void ReadGeoJson(std::istream& in, const std::string& name, const ImportOptions&
 template <typename T>
 void ReadCsv(std::istream& in, const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder,
              ImportReport& report);
+
+// Any vector source GDAL reads, by name (a file, or what else GDAL opens):
+// one layer (options.layer, or the only one).
+template <typename T>
+void ReadWithGdal(const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder,
+                  ImportReport& report);
 
 // A property (field) of a feature as a reader finds it: a number or a text
 // with its own characters.

@@ -71,11 +71,14 @@ class InputBase {
   // The lines a pass of the filters visits are 1 ... LinesToVisit().
   std::int64_t LinesToVisit() const { return base_.LinesToVisit(headers_.LineCount); }
 
+  // The index record of line number (from 1) alone.
+  core::LineIndexRecord ReadRecord(std::int64_t number) { return base_.ReadLineIndex(static_cast<float>(number)); }
+
   // Line number (from 1) with its points, read as the filters read them; a
   // line whose range the filters do not read gets no points.
   void ReadLine(std::int64_t number, Line<T>& line) {
     line.number = number;
-    line.record = base_.ReadLineIndex(static_cast<float>(number));
+    line.record = ReadRecord(number);
     line.state = core::ClassifyPointRange(line.record);
     line.read = core::LinePointsRead{};
     line.count = 0;

@@ -21,8 +21,9 @@ const std::vector<CommandOptions>& KnownOptions() {
   static const std::vector<CommandOptions> known = {
       {"info", {"map", "drawing"}},
       {"dump", {"map", "drawing", "lines="}},
-      {"export", {"map", "drawing"}},
-      {"import", {"map", "drawing", "code-field=", "code=", "overwrite", "header-block=", "control-points="}},
+      {"export", {"map", "drawing", "format="}},
+      {"import",
+       {"map", "drawing", "code-field=", "code=", "overwrite", "header-block=", "control-points=", "layer="}},
       {"compare", {"map", "drawing"}},
   };
   return known;
@@ -32,6 +33,7 @@ struct Arguments {
   std::vector<std::string> positional;
   std::optional<Variant> variant;
   std::optional<LineRange> lines;
+  std::optional<std::string> format;
   ImportOptions import;
   bool help = false;
 };
@@ -167,6 +169,8 @@ class CommandLine {
     }
     arguments.import.header_block = value("header-block");
     arguments.import.control_points = value("control-points");
+    arguments.import.layer = value("layer");
+    arguments.format = value("format");
     return arguments;
   }
 
@@ -209,10 +213,10 @@ void RunCommand(platform::FileSystem& files, const std::string& command, const A
     ExpectPositional(arguments, 1, 1, "linebase dump BASE [--lines A-B] [--map|--drawing]");
     Dump(files, positional[0], arguments.variant, arguments.lines.value_or(LineRange{}), out);
   } else if (command == "export") {
-    ExpectPositional(arguments, 2, 2, "linebase export BASE OUT.geojson|OUT.csv|OUT.svg [--map|--drawing]");
-    Export(files, positional[0], positional[1], arguments.variant, err);
+    ExpectPositional(arguments, 2, 2, "linebase export BASE OUT [--format DRIVER] [--map|--drawing]");
+    Export(files, positional[0], positional[1], arguments.format, arguments.variant, err);
   } else if (command == "import") {
-    ExpectPositional(arguments, 2, 2, "linebase import IN.geojson|IN.csv BASE --map|--drawing");
+    ExpectPositional(arguments, 2, 2, "linebase import IN BASE --map|--drawing [OPTIONS]");
     if (!arguments.variant) {
       throw Failure("import needs --map (longitude, latitude in degrees) or --drawing (x, y)");
     }

@@ -125,7 +125,7 @@ const std::vector<ErrorCase>& Cases() {
       {"a wrong header block", {{"in.csv", "line,code,x,y\n"}},
        {"import", "@in.csv", "@OUT", "--drawing", "--header-block", "0102"}, "--header-block needs 16 hex digits"},
       {"an export of unknown kind", {d_index, d_points},
-       {"export", "@D", "@out.txt"}, "name it .geojson, .csv or .svg"},
+       {"export", "@D", "@out.unknown"}, "name it .geojson, .csv or .svg"},
       {"compare of a drawing and a map base",
        {d_index, d_points, m_index, m_points},
        {"compare", "@D", "@M"}, "compare takes two bases of one variant"},
@@ -150,17 +150,7 @@ TEST(Errors, EndWithStatusOneAMessageAndNoFileLeft) {
     SCOPED_TRACE(row.name);
     TempDirectory directory;
     for (const auto& [name, text] : row.files) testing_support::WriteText(directory.Path() / name, text);
-    const std::set<std::string> before = FilesIn(directory.Path());
-    std::vector<std::string> arguments;
-    for (const std::string& argument : row.arguments) {
-      arguments.push_back(argument[0] == '@' ? (directory.Path() / argument.substr(1)).string() : argument);
-    }
-    const Result result = Linebase(arguments);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err.rfind("linebase: ", 0), 0u) << result.err;
-    EXPECT_NE(result.err.find(row.message), std::string::npos) << result.err;
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(FilesIn(directory.Path()), before);
+    ExpectRefused(directory.Path(), row.arguments, row.message);
   }
 }
 

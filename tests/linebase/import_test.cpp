@@ -103,25 +103,8 @@ TEST(Import, EachGeometryAndLayoutGivesTheExpectedLines) {
     TempDirectory directory;
     const fs::path in = directory.Path() / (std::string("in") + row.extension);
     testing_support::WriteText(in, row.text);
-    std::vector<std::string> arguments = {"import", in.string(), (directory.Path() / "BASE").string()};
-    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
-    const Result result = Linebase(arguments);
-    ASSERT_EQ(result.status, 0) << result.err;
-    if (*row.warning) {
-      EXPECT_NE(result.err.find(row.warning), std::string::npos) << result.err;
-    } else {
-      EXPECT_EQ(result.err, "");
-    }
-
     // Zero header block and control points: nothing gave them.
-    const BaseBytes expected = CanonicalBase(row.map, row.expected);
-    const BaseBytes written = testing_support::GetBase(directory.Path(), "BASE");
-    const std::size_t leading = 5 * (row.map ? 16 : 8);
-    EXPECT_EQ(written.index, expected.index);
-    ASSERT_EQ(written.points.size(), expected.points.size());
-    EXPECT_EQ(Bytes(written.points.begin(), written.points.begin() + leading), Bytes(leading, 0));
-    EXPECT_EQ(Bytes(written.points.begin() + leading, written.points.end()),
-              Bytes(expected.points.begin() + leading, expected.points.end()));
+    ExpectImported(directory.Path(), in, row.options, row.warning, row.map, row.expected);
   }
 }
 

@@ -137,4 +137,48 @@ inline BaseBytes CanonicalBase(bool map, const std::vector<TestLine>& lines) {
   return builder.Build();
 }
 
+// Runs linebase on the arguments, "@NAME" standing for NAME in the folder,
+// and checks that it refuses: status 1, a message that starts with
+// "linebase: " and holds message, nothing on out, the folder's files as they
+// were.
+inline void ExpectRefused(const std::filesystem::path& directory, const std::vector<std::string>& given,
+                          const std::string& message) {
+  const std::set<std::string> before = FilesIn(directory);
+  std::vector<std::string> arguments;
+  for (const std::string& argument : given) {
+    arguments.push_back(argument[0] == '@' ? (directory / argument.substr(1)).string() : argument);
+  }
+  const Result result = Linebase(arguments);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("linebase: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(FilesIn(directory), before);
+}
+
+// Imports in into BASE in the folder with the options, and checks the base
+// written: the expected lines (points as stored), a zero header block and
+// control points, and the warning on err (none when empty).
+inline void ExpectImported(const std::filesystem::path& directory, const std::filesystem::path& in,
+                           const std::vector<std::string>& options, const std::string& warning, bool map,
+                           const std::vector<TestLine>& lines) {
+  std::vector<std::string> arguments = {"import", in.string(), (directory / "BASE").string()};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  const Result result = Linebase(arguments);
+  ASSERT_EQ(result.status, 0) << result.err;
+  if (!warning.empty()) {
+    EXPECT_NE(result.err.find(warning), std::string::npos) << result.err;
+  } else {
+    EXPECT_EQ(result.err, "");
+  }
+  const BaseBytes expected = CanonicalBase(map, lines);
+  const BaseBytes written = testing_support::GetBase(directory, "BASE");
+  const std::size_t leading = 5 * (map ? 16 : 8);
+  EXPECT_EQ(written.index, expected.index);
+  ASSERT_EQ(written.points.size(), expected.points.size());
+  EXPECT_EQ(Bytes(written.points.begin(), written.points.begin() + leading), Bytes(leading, 0));
+  EXPECT_EQ(Bytes(written.points.begin() + leading, written.points.end()),
+            Bytes(expected.points.begin() + leading, expected.points.end()));
+}
+
 }  // namespace linebase_test

@@ -80,6 +80,9 @@ TEST(Program, ALargeBaseStreamsOutAndInInLittleMemory) {
   // About 1.6 million points.
   const std::string command = std::string("'") + MAKE_SAMPLE_PATH + "' '" + directory.Path().string() + "' 600";
   ASSERT_EQ(std::system(command.c_str()), 0);
+  // The libraries the program loads (GDAL's among them) take memory before a
+  // command begins: what a command uses is counted on top of that.
+  const long baseline = LinebaseProgram(directory.Path(), {"--help"}).max_resident_kilobytes;
   constexpr long kLimitKilobytes = 16 * 1024;
   struct Step {
     std::vector<std::string> arguments;
@@ -98,7 +101,7 @@ TEST(Program, ALargeBaseStreamsOutAndInInLittleMemory) {
     ASSERT_EQ(run.status, 0) << run.err;
     // The text is larger than all the memory the program used.
     EXPECT_GT(fs::file_size(directory.Path() / step.text), 1024u * kLimitKilobytes);
-    EXPECT_LT(run.max_resident_kilobytes, kLimitKilobytes);
+    EXPECT_LT(run.max_resident_kilobytes - baseline, kLimitKilobytes);
   }
   EXPECT_EQ(testing_support::ReadFile(directory.Path() / "COPY.LSF"),
             testing_support::ReadFile(directory.Path() / "COAST.LSF"));

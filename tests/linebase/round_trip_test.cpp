@@ -23,6 +23,8 @@ void SmallDrawing(const fs::path& directory, const std::string& name) {
                                                     {5, {{0, 0}, {1.5, -2.25}, {-3.75, 1e30}, {0.1, 1e-30}}, 1, 2},
                                                     {450, {{0, 0}, {4, 0}, {4, 4}, {0, 0}, {9, 9}, {8, 9}, {9, 9}}},
                                                     {250, {{123.456, -98765.4}, {3.0e-38, 1.7e38}}, -1, 0.5},
+                                                    // Values a fixed-point number field holds only when wide.
+                                                    {-123456789, {{1, 1}}, 1e-30, 1.7e38},
                                                     {12, {{7, 8}}},
                                                     {99.5, {}},
                                                     {-3, {{-1, -1}, {1, 1}}, 6, -7},
@@ -55,40 +57,39 @@ struct RoundTrip {
   void (*make)(const fs::path&, const std::string&);
   const char* base;
   const char* variant;
-  const char* extension;
 };
+
+// Through the native formats and three that GDAL writes.
+constexpr const char* kFormats[] = {".geojson", ".csv", ".gpkg", ".fgb", ".shp"};
 
 TEST(RoundTrip, ExportThenImportGivesTheSameBaseByteForByte) {
   static const RoundTrip kCases[] = {
-      {"small drawing base as GeoJSON", SmallDrawing, "IN", "--drawing", ".geojson"},
-      {"small drawing base as CSV", SmallDrawing, "IN", "--drawing", ".csv"},
-      {"small map base as GeoJSON", SmallMap, "IN", "--map", ".geojson"},
-      {"small map base as CSV", SmallMap, "IN", "--map", ".csv"},
-      {"drawing base without lines as GeoJSON", EmptyDrawing, "IN", "--drawing", ".geojson"},
-      {"drawing base without lines as CSV", EmptyDrawing, "IN", "--drawing", ".csv"},
-      {"sample drawing base COAST as GeoJSON", Sample, "COAST", "--drawing", ".geojson"},
-      {"sample drawing base COAST as CSV", Sample, "COAST", "--drawing", ".csv"},
-      {"sample map base KCOAST as GeoJSON", Sample, "KCOAST", "--map", ".geojson"},
-      {"sample map base KCOAST as CSV", Sample, "KCOAST", "--map", ".csv"},
+      {"small drawing base", SmallDrawing, "IN", "--drawing"},
+      {"small map base", SmallMap, "IN", "--map"},
+      {"drawing base without lines", EmptyDrawing, "IN", "--drawing"},
+      {"sample drawing base COAST", Sample, "COAST", "--drawing"},
+      {"sample map base KCOAST", Sample, "KCOAST", "--map"},
   };
   for (const RoundTrip& row : kCases) {
-    SCOPED_TRACE(row.name);
-    TempDirectory directory;
-    const fs::path& dir = directory.Path();
-    row.make(dir, row.base);
-    const std::string base = (dir / row.base).string();
-    const std::string file = (dir / (std::string("lines") + row.extension)).string();
-    const std::string copy = (dir / "COPY").string();
+    for (const char* extension : kFormats) {
+      SCOPED_TRACE(std::string(row.name) + " as " + extension);
+      TempDirectory directory;
+      const fs::path& dir = directory.Path();
+      row.make(dir, row.base);
+      const std::string base = (dir / row.base).string();
+      const std::string file = (dir / (std::string("lines") + extension)).string();
+      const std::string copy = (dir / "COPY").string();
 
-    const Result exported = Linebase({"export", base, file});
-    ASSERT_EQ(exported.status, 0) << exported.err;
-    const Result imported = Linebase({"import", file, copy, row.variant});
-    ASSERT_EQ(imported.status, 0) << imported.err;
+      const Result exported = Linebase({"export", base, file});
+      ASSERT_EQ(exported.status, 0) << exported.err;
+      const Result imported = Linebase({"import", file, copy, row.variant});
+      ASSERT_EQ(imported.status, 0) << imported.err;
 
-    const BaseBytes original = testing_support::GetBase(dir, row.base);
-    const BaseBytes again = testing_support::GetBase(dir, "COPY");
-    EXPECT_EQ(again.index, original.index);
-    EXPECT_EQ(again.points, original.points);
+      const BaseBytes original = testing_support::GetBase(dir, row.base);
+      const BaseBytes again = testing_support::GetBase(dir, "COPY");
+      EXPECT_EQ(again.index, original.index);
+      EXPECT_EQ(again.points, original.points);
+    }
   }
 }
 

@@ -1,0 +1,315 @@
+// Formats through GDAL: sources written by GDAL itself (as other tools write
+// them) imported by the rules of the GeoJSON import, their faults, and what an
+// export to GeoPackage, Shapefile and FlatGeobuf holds as a GIS tool sees it.
+
+#include <gtest/gtest.h>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/line_data_base.h"
+#include "linebase/commands.h"
+#include "linebase_support.h"
+
+namespace linebase_test {
+namespace {
+
+using testing_support::TempDirectory;
+namespace fs = std::filesystem;
+
+struct SourceField {
+  const char* name;
+  OGRFieldType type;
+};
+
+struct SourceFeature {
+  std::vector<std::string> values;  // in the order of the fields; "" is null
+  const char* wkt;                  // nullptr: no geometry
+};
+
+// A GeoPackage with a layer "lines" (and, when asked, a second, empty one).
+struct Source {
+  int epsg = 0;  // 0: no coordinate system
+  std::vector<SourceField> fields;
+  std::vector<SourceFeature> features;
+  bool second_layer = false;
+};
+
+void WriteSource(const fs::path& path, const Source& source) {
+  GDALAllRegister();
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
+  GDALDatasetUniquePtr dataset(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+  ASSERT_TRUE(dataset);
+  OGRSpatialReference crs;
+  if (source.epsg != 0) {
+    ASSERT_EQ(crs.importFromEPSG(source.epsg), OGRERR_NONE);
+    crs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  }
+  OGRLayer* layer = dataset->CreateLayer("lines", source.epsg != 0 ? &crs : nullptr, wkbUnknown, nullptr);
+  ASSERT_NE(layer, nullptr);
+  for (const SourceField& field : source.fields) {
+    OGRFieldDefn definition(field.name, field.type);
+    ASSERT_EQ(layer->CreateField(&definition), OGRERR_NONE);
+  }
+  for (const SourceFeature& row : source.features) {
+    OGRFeature feature(layer->GetLayerDefn());
+    for (std::size_t i = 0; i < row.values.size(); ++i) {
+      if (row.values[i].empty()) {
+        feature.SetFieldNull(static_cast<int>(i));
+      } else {
+        feature.SetField(static_cast<int>(i), row.values[i].c_str());
+      }
+    }
+    if (row.wkt != nullptr) {
+      OGRGeometry* geometry = nullptr;
+      ASSERT_EQ(OGRGeometryFactory::createFromWkt(row.wkt, nullptr, &geometry), OGRERR_NONE) << row.wkt;
+      feature.SetGeometryDirectly(geometry);
+    }
+    ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+  }
+  if (source.second_layer) {
+    ASSERT_NE(dataset->CreateLayer("other", nullptr, wkbLineString, nullptr), nullptr);
+  }
+}
+
+const std::vector<SourceField> kCode = {{"code", OFTReal}};
+
+struct GdalImportCase {
+  const char* name;
+  Source source;
+  std::vector<std::string> options;
+  bool map;
+  std::vector<TestLine> expected;  // points as stored
+  const char* warning;
+};
+
+TEST(GdalImport, EachGeometryGivesTheLinesOfTheGeoJsonRules) {
+  const GdalImportCase kCases[] = {
+      {"MultiLineString: a line a part", {0, kCode, {{{"12"}, "MULTILINESTRING ((0 0,1 1),(5 5,6 6,7 5))"}}},
+       {"--drawing"}, false, {{12, {{0, 0}, {1, 1}}}, {12, {{5, 5}, {6, 6}, {7, 5}}}}, ""},
+      {"Polygon with a hole: a line a ring",
+       {0, kCode, {{{"450"}, "POLYGON ((0 0,10 0,10 10,0 0),(2 2,3 2,3 3,2 2))"}}}, {"--drawing"}, false,
+       {{450, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}}, {450, {{2, 2}, {3, 2}, {3, 3}, {2, 2}}}}, ""},
+      {"MultiPolygon: every ring of every polygon",
+       {0, kCode, {{{"451"}, "MULTIPOLYGON (((0 0,1 0,1 1,0 0)),((5 5,6 5,6 6,5 5)))"}}}, {"--drawing"}, false,
+       {{451, {{0, 0}, {1, 0}, {1, 1}, {0, 0}}}, {451, {{5, 5}, {6, 5}, {6, 6}, {5, 5}}}}, ""},
+      {"Point, no geometry, an empty line",
+       {0, kCode, {{{"250"}, "POINT (4 5)"}, {{"251"}, nullptr}, {{"252"}, "LINESTRING EMPTY"}}}, {"--drawing"},
+       false, {{250, {{4, 5}}}, {251, {}}, {252, {}}}, ""},
+      {"code from a text field named by --code-field, aux fields",
+       {0, {{"KIND", OFTString}, {"code", OFTReal}, {"aux1", OFTInteger}, {"aux2", OFTReal}},
+        {{{"450", "1", "7", "-0.5"}, "LINESTRING (0 0,1 0)"}}},
+       {"--drawing", "--code-field", "KIND"}, false, {{450, {{0, 0}, {1, 0}}, 7, -0.5}}, ""},
+      {"--code for a feature whose code is null",
+       {0, kCode, {{{""}, "LINESTRING (0 0,1 0)"}, {{"8"}, "LINESTRING (2 0,3 0)"}}}, {"--drawing", "--code", "33"},
+       false, {{33, {{0, 0}, {1, 0}}}, {8, {{2, 0}, {3, 0}}}}, ""},
+      {"a height is dropped, with a warning", {0, kCode, {{{"5"}, "LINESTRING Z (0 0 100,1 1 200)"}}},
+       {"--drawing"}, false, {{5, {{0, 0}, {1, 1}}}}, "2 position(s) had more than two coordinates"},
+      {"map base on WGS 84: longitude, latitude stored latitude first",
+       {4326, kCode, {{{"5"}, "LINESTRING (-75.25 39.5,-75.125 39.75)"}}}, {"--map"}, true,
+       {{5, {{39.5, -75.25}, {39.75, -75.125}}}}, ""},
+      {"a layer named by --layer", {0, kCode, {{{"5"}, "LINESTRING (0 0,1 0)"}}, true}, {"--drawing", "--layer", "lines"},
+       false, {{5, {{0, 0}, {1, 0}}}}, ""},
+  };
+  for (const GdalImportCase& row : kCases) {
+    SCOPED_TRACE(row.name);
+    TempDirectory directory;
+    const fs::path in = directory.Path() / "in.gpkg";
+    WriteSource(in, row.source);
+    // Zero header block and control points: nothing gave them.
+    ExpectImported(directory.Path(), in, row.options, row.warning, row.map, row.expected);
+  }
+}
+
+TEST(GdalImport, AMapBaseFromAnotherCoordinateSystemIsOnWgs84) {
+  // Web Mercator on the sphere of radius 6378137: x = R lon, y = R ln tan(pi/4 + lat/2).
+  constexpr double kRadius = 6378137;
+  constexpr double kDegree = M_PI / 180;
+  const double lon = -75.25, lat = 39.5;
+  const double x = kRadius * lon * kDegree;
+  const double y = kRadius * std::log(std::tan(M_PI / 4 + lat * kDegree / 2));
+  char wkt[128];
+  std::snprintf(wkt, sizeof wkt, "LINESTRING (%.17g %.17g,0 0)", x, y);
+  TempDirectory directory;
+  const fs::path in = directory.Path() / "mercator.gpkg";
+  WriteSource(in, {3857, kCode, {{{"5"}, wkt}}});
+  const Result result = Linebase({"import", in.string(), (directory.Path() / "BASE").string(), "--map"});
+  ASSERT_EQ(result.status, 0) << result.err;
+
+  platform::PosixFileSystem files;
+  core::MapDataBase base(files, (directory.Path() / "BASE").string(), core::MapDataBase::Use::kInput);
+  core::LineBuffer<double> points;
+  ASSERT_EQ(base.ReadLinePoints(base.ReadLineIndex(1), points).count, 2);
+  EXPECT_NEAR(points.first[0], lat, 1e-9);  // stored latitude first
+  EXPECT_NEAR(points.second[0], lon, 1e-9);
+  EXPECT_NEAR(points.first[1], 0, 1e-9);
+  EXPECT_NEAR(points.second[1], 0, 1e-9);
+}
+
+struct GdalErrorCase {
+  const char* name;
+  Source source;  // written as in.gpkg
+  std::vector<std::string> arguments;  // "@NAME" is NAME in the folder
+  const char* message;
+};
+
+TEST(GdalImport, FaultsEndWithAMessageAndNoBase) {
+  const std::string map_fields = "map " + std::string(32, '0') + " 0 0 0 0 0 0 0 0";
+  const GdalErrorCase kCases[] = {
+      {"several layers and no --layer", {0, kCode, {}, true}, {"import", "@in.gpkg", "@OUT", "--drawing"},
+       "has 2 layers (lines, other): name one with --layer"},
+      {"a layer it does not have", {0, kCode, {}}, {"import", "@in.gpkg", "@OUT", "--drawing", "--layer", "roads"},
+       "has no layer roads (its layers: lines)"},
+      {"a curve", {0, kCode, {{{"5"}, "CIRCULARSTRING (0 0,1 1,2 0)"}}}, {"import", "@in.gpkg", "@OUT", "--drawing"},
+       "a geometry of type \"CIRCULARSTRING\" cannot be taken"},
+      {"a MultiPoint", {0, kCode, {{{"5"}, "LINESTRING (0 0,1 1)"}, {{"5"}, "MULTIPOINT ((0 0),(1 1))"}}},
+       {"import", "@in.gpkg", "@OUT", "--drawing"}, "a MultiPoint geometry cannot be taken"},
+      {"no code field and no --code", {0, {{"KIND", OFTInteger}}, {}}, {"import", "@in.gpkg", "@OUT", "--drawing"},
+       "layer lines has no field \"code\""},
+      {"a code that is no number", {0, {{"code", OFTString}}, {{{"road"}, nullptr}}},
+       {"import", "@in.gpkg", "@OUT", "--drawing"}, "property \"code\" is not a number (\"road\")"},
+      {"a coordinate beyond the single range", {0, kCode, {{{"5"}, "LINESTRING (0 0,1e39 0)"}}},
+       {"import", "@in.gpkg", "@OUT", "--drawing"}, "coordinate 1e+39 is too large for a line data base"},
+      {"an export of a map base imported as a drawing base",
+       {0, {{"code", OFTReal}, {"linebase", OFTString}}, {{{"", map_fields}, nullptr}}},
+       {"import", "@in.gpkg", "@OUT", "--drawing"}, "was exported from a map base: import it with --map"},
+      {"--layer for a CSV", {}, {"import", "@none.csv", "@OUT", "--drawing", "--layer", "x"},
+       "--layer names a layer of a source GDAL reads"},
+      {"a file GDAL does not read", {}, {"import", "@in.gpkg.txt", "@OUT", "--drawing"},
+       "name it .geojson, .json or .csv"},
+      {"a format GDAL does not write", {}, {"export", "@in.gpkg", "@out.x", "--format", "NoSuchFormat"},
+       "--format NoSuchFormat: GDAL has no vector format of that name that it can write"},
+  };
+  for (const GdalErrorCase& row : kCases) {
+    SCOPED_TRACE(row.name);
+    TempDirectory directory;
+    WriteSource(directory.Path() / "in.gpkg", row.source);
+    testing_support::WriteText(directory.Path() / "in.gpkg.txt", "not a vector source\n");
+    ExpectRefused(directory.Path(), row.arguments, row.message);
+  }
+}
+
+// What a GIS tool reads from an export.
+struct ExportedFeature {
+  std::int64_t line;
+  std::string base_fields;  // the field of the base's own values, or ""
+  double code, aux1, aux2;
+  std::vector<std::array<double, 2>> positions;  // x, y: longitude, latitude in a map base
+  bool nan_position = false;  // one position NaN, NaN: no points
+};
+
+struct ExportedLayer {
+  bool has_crs;
+  bool on_wgs84;
+  std::vector<std::string> field_names;
+  std::vector<ExportedFeature> features;
+};
+
+ExportedLayer ReadExport(const fs::path& path) {
+  GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+  EXPECT_TRUE(dataset) << path;
+  if (!dataset) return {};
+  EXPECT_EQ(dataset->GetLayerCount(), 1);
+  OGRLayer& layer = *dataset->GetLayer(0);
+  ExportedLayer read;
+  const OGRSpatialReference* crs = layer.GetSpatialRef();
+  OGRSpatialReference wgs84;
+  wgs84.importFromEPSG(4326);
+  wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  // GeoPackage gives a layer without one its "undefined Cartesian" system.
+  read.has_crs = crs != nullptr && !crs->IsLocal();
+  read.on_wgs84 = crs != nullptr && crs->IsSame(&wgs84) && crs->IsGeographic();
+  for (int i = 0; i < layer.GetLayerDefn()->GetFieldCount(); ++i) {
+    read.field_names.push_back(layer.GetLayerDefn()->GetFieldDefn(i)->GetNameRef());
+  }
+  for (auto& feature : layer) {
+    ExportedFeature row{feature->GetFieldAsInteger64("line"), feature->GetFieldAsString("linebase"),
+                        feature->GetFieldAsDouble("code"), feature->GetFieldAsDouble("aux1"),
+                        feature->GetFieldAsDouble("aux2"), {}};
+    if (const OGRGeometry* geometry = feature->GetGeometryRef(); geometry != nullptr && !geometry->IsEmpty()) {
+      EXPECT_EQ(wkbFlatten(geometry->getGeometryType()), wkbLineString);
+      for (const OGRPoint& point : *geometry->toLineString()) row.positions.push_back({point.getX(), point.getY()});
+      if (row.positions.size() == 1 && std::isnan(row.positions[0][0]) && std::isnan(row.positions[0][1])) {
+        row.nan_position = true;
+        row.positions.clear();
+      }
+    }
+    read.features.push_back(row);
+  }
+  return read;
+}
+
+TEST(GdalExport, LinesAsFeaturesWithTheirFieldsOnTheirCoordinateSystem) {
+  struct Case {
+    const char* file;
+    const char* driver;  // given by --format, or nullptr
+    bool map;
+    std::set<std::string> files;  // what the folder then holds beside the base
+  };
+  static const Case kCases[] = {
+      {"lines.gpkg", nullptr, true, {"lines.gpkg"}},
+      {"lines.gpkg", nullptr, false, {"lines.gpkg"}},
+      {"lines.shp", nullptr, true, {"lines.shp", "lines.shx", "lines.dbf", "lines.prj"}},
+      {"lines.shp", nullptr, false, {"lines.shp", "lines.shx", "lines.dbf"}},
+      {"lines.fgb", nullptr, true, {"lines.fgb"}},
+      {"lines.fgb", nullptr, false, {"lines.fgb"}},
+      {"lines.data", "GPKG", false, {"lines.data"}},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(std::string(row.file) + (row.map ? " map" : " drawing"));
+    TempDirectory directory;
+    // As stored: x, y in a drawing base, latitude, longitude in a map base.
+    testing_support::BaseBuilder builder(row.map);
+    builder.Line(5, {{1.5, -2.25}, {3, 4}, {5, -6}}, 1, 2).Line(250, {}, 3, 4).Line(450, {{7, 8}}, 0, 0.5);
+    testing_support::PutBase(directory.Path(), "B", builder.Build());
+    std::vector<std::string> arguments = {"export", (directory.Path() / "B").string(),
+                                          (directory.Path() / row.file).string()};
+    if (row.driver != nullptr) arguments.insert(arguments.end(), {"--format", row.driver});
+    const Result result = Linebase(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::set<std::string> files = row.files;
+    files.insert({"B.NDX", "B.LSF"});
+    EXPECT_EQ(FilesIn(directory.Path()), files);
+
+    const ExportedLayer layer = ReadExport(directory.Path() / row.file);
+    EXPECT_EQ(layer.has_crs, row.map);
+    EXPECT_EQ(layer.on_wgs84, row.map);
+    EXPECT_EQ(layer.field_names, (std::vector<std::string>{"line", "code", "aux1", "aux2", "linebase"}));
+    ASSERT_EQ(layer.features.size(), 4u);
+    // The base's own fields first: variant, header block, control points as x, y.
+    const std::string header = row.map ? "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf" : "a0a1a2a3a4a5a6a7";
+    const std::string control = row.map ? " -2.25 1.5 -4.5 3 -6.75 4.5 -9 6" : " 1.5 -2.25 3 -4.5 4.5 -6.75 6 -9";
+    // FlatGeobuf (as GDAL writes it) keeps no feature without a geometry:
+    // there, no points are one position NaN, NaN.
+    const bool nan_for_none = linebase::FileKind(row.file) == ".fgb";
+    EXPECT_EQ(layer.features[0].line, 0);
+    EXPECT_EQ(layer.features[0].base_fields, std::string(row.map ? "map " : "drawing ") + header + control);
+    EXPECT_TRUE(layer.features[0].positions.empty());
+    EXPECT_EQ(layer.features[0].nan_position, nan_for_none);
+    const auto xy = [&](double first, double second) {
+      return row.map ? std::array<double, 2>{second, first} : std::array<double, 2>{first, second};
+    };
+    const ExportedFeature kLines[] = {
+        {1, "", 5, 1, 2, {xy(1.5, -2.25), xy(3, 4), xy(5, -6)}},
+        {2, "", 250, 3, 4, {}},
+        {3, "", 450, 0, 0.5, {xy(7, 8)}},
+    };
+    for (std::size_t i = 0; i < std::size(kLines); ++i) {
+      SCOPED_TRACE("line " + std::to_string(i + 1));
+      const ExportedFeature& got = layer.features[i + 1];
+      EXPECT_EQ(got.line, kLines[i].line);
+      EXPECT_EQ(got.base_fields, "");
+      EXPECT_EQ(got.code, kLines[i].code);
+      EXPECT_EQ(got.aux1, kLines[i].aux1);
+      EXPECT_EQ(got.aux2, kLines[i].aux2);
+      EXPECT_EQ(got.positions, kLines[i].positions);
+      EXPECT_EQ(got.nan_position, nan_for_none && kLines[i].positions.empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace linebase_test
