@@ -40,8 +40,16 @@ void Export(platform::FileSystem& files, const std::string& base, const std::str
             const std::optional<std::string>& format, std::optional<Variant> variant, std::ostream& err);
 void Import(platform::FileSystem& files, const std::string& input, const std::string& base,
             const ImportOptions& options, std::ostream& err);
+struct CompareOptions {
+  std::optional<std::string> svg;  // the drawing of both bases
+  std::optional<Variant> variant;
+  bool json = false;                      // the report as JSON
+  std::optional<std::string> ellipsoid;   // "A,B": the axes
+  std::optional<std::string> projection;  // a projection-parameter file, for its axes
+};
+
 void Compare(platform::FileSystem& files, const std::string& before, const std::string& after,
-             const std::optional<std::string>& svg, std::optional<Variant> variant, std::ostream& out);
+             const CompareOptions& options, std::ostream& out);
 
 // The help texts: the program's, and each command's.
 std::string_view ProgramHelp();

@@ -1,23 +1,21 @@
-// linebase compare: what a filter run did to a base, per code, and a drawing
-// of both bases over each other.
+// linebase compare: what a filter run did to a base: lines and points per
+// code, how far the dropped points lie from the kept lines, the crossings the
+// thinning made; as text or JSON, and a drawing of both bases over each other.
 
-#include <cstdio>
+#include <cmath>
 
 #include "linebase/commands.h"
-#include "linebase/report.h"
-#include "linebase/summary.h"
+#include "linebase/quality_report.h"
+#include "linebase/report_forms.h"
 #include "linebase/svg.h"
 #include "linebase/text_files.h"
+#include "platform/console.h"
+#include "platform/memory_console.h"
+#include "platform/text_items.h"
+#include "projlib/projection_parameters.h"
 
 namespace linebase {
 namespace {
-
-std::string Share(std::int64_t kept, std::int64_t of) {
-  if (of == 0) return "-";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f%%", 100.0 * static_cast<double>(kept) / static_cast<double>(of));
-  return text;
-}
 
 template <typename T>
 void DrawBase(InputBase<T>& base, SvgDrawing& drawing, std::string_view group) {
@@ -35,76 +33,98 @@ void DrawBase(InputBase<T>& base, SvgDrawing& drawing, std::string_view group) {
   drawing.EndGroup();
 }
 
-std::string Headline(const std::string& name, Variant variant, std::int64_t lines, std::int64_t points) {
-  return name + ": " + std::string(VariantName(variant)) + " base, " + std::to_string(lines) + " lines, " +
-         std::to_string(points) + " points";
-}
-
 template <typename T>
-void CompareBases(platform::FileSystem& files, InputBase<T>& before, InputBase<T>& after,
-                  const std::optional<std::string>& svg, std::ostream& out) {
-  const Summary<T> was = Summarise(before);
-  const Summary<T> is = Summarise(after);
-  out << "before  " << Headline(before.Location().name, VariantOf<T>(), was.lines, was.points) << '\n'
-      << "after   " << Headline(after.Location().name, VariantOf<T>(), is.lines, is.points) << '\n';
-
-  std::map<float, std::pair<Tally, Tally>, CodeOrder> codes;
-  for (const auto& [code, tally] : was.by_code) codes[code].first = tally;
-  for (const auto& [code, tally] : is.by_code) codes[code].second = tally;
-  Table table({{"code", true},
-               {"kind", false},
-               {"lines before", true},
-               {"lines after", true},
-               {"points before", true},
-               {"points after", true},
-               {"kept", true}});
-  for (const auto& [code, tallies] : codes) {
-    const auto& [then, now] = tallies;
-    table.Add({Shortest(code), std::string(KindName(core::KindOfCode(code))), std::to_string(then.lines),
-               std::to_string(now.lines), std::to_string(then.points), std::to_string(now.points),
-               now.lines == 0 ? "-" : Share(now.points, then.points)});
-  }
-  table.Add({"all", "", std::to_string(was.lines), std::to_string(is.lines), std::to_string(was.points),
-             std::to_string(is.points), Share(is.points, was.points)});
-  table.Write(out, "");
-
-  if (!svg) return;
-  PlotBox box = was.box.template As<double>();
-  box.Add(is.box.template As<double>());
+void DrawBoth(platform::FileSystem& files, InputBase<T>& before, InputBase<T>& after, const QualityReport& report,
+              const std::string& svg) {
+  PlotBox box = report.before_box;
+  box.Add(report.after_box);
   const std::vector<LegendEntry> legend = {
-      {"#9cc3e6", 4, "before: " + before.Location().name + ", " + std::to_string(was.points) + " points"},
-      {"#c0392b", 1, "after: " + after.Location().name + ", " + std::to_string(is.points) + " points (" +
-                         Share(is.points, was.points) + " kept)"},
+      {"#9cc3e6", 4, "before: " + report.before_name + ", " + std::to_string(report.before_total.points) + " points"},
+      {"#c0392b", 1, "after: " + report.after_name + ", " + std::to_string(report.after_total.points) + " points (" +
+                         Share(report.after_total.points, report.before_total.points) + " kept)"},
   };
-  const std::string title = "Before and after: " + before.Location().name + " and " + after.Location().name +
+  const std::string title = "Before and after: " + report.before_name + " and " + report.after_name +
                             (VariantOf<T>() == Variant::kMap ? " (longitude across, latitude up)" : "");
-  OutputFile file(files, *svg);
+  OutputFile file(files, svg);
   SvgDrawing drawing(file.Stream(), box, title, legend);
   DrawBase(before, drawing, "class=\"before\" stroke=\"#9cc3e6\" stroke-width=\"4\"");
   DrawBase(after, drawing, "class=\"after\" stroke=\"#c0392b\" stroke-width=\"1\"");
   drawing.Finish();
   file.Commit();
-  out << "drawing " << *svg << '\n';
+}
+
+ReportEllipsoid Axes(double a, double b, const std::string& source) {
+  if (!(std::isfinite(a) && std::isfinite(b) && b > 0 && b <= a)) {
+    throw Failure("the axes " + Shortest(a) + ", " + Shortest(b) + " of " + source +
+                  " are no ellipsoid: the semi-major axis first, then a semi-minor one above 0 and not longer");
+  }
+  return {a, b, source};
+}
+
+// WGS 84, or the axes of --ellipsoid A,B, or of a projection-parameter file
+// (slots 1 and 2, in the file's unit), read by the parameter reader of the
+// projections.
+ReportEllipsoid ChooseEllipsoid(platform::FileSystem& files, const CompareOptions& options) {
+  if (options.ellipsoid && options.projection) throw Failure("give --ellipsoid or --projection, not both");
+  if (options.ellipsoid) {
+    const std::string& text = *options.ellipsoid;
+    const std::size_t comma = text.find(',');
+    const std::optional<double> a = platform::ParseNumberText<double>(text.substr(0, comma));
+    const std::optional<double> b =
+        comma == std::string::npos ? std::nullopt : platform::ParseNumberText<double>(text.substr(comma + 1));
+    if (!a || !b) throw Failure("--ellipsoid takes the two axes A,B (semi-major, semi-minor), not \"" + text + "\"");
+    return Axes(*a, *b, "--ellipsoid");
+  }
+  if (options.projection) {
+    const std::string& path = *options.projection;
+    const std::optional<std::string> contents = files.ReadTextFile(path);
+    if (!contents) throw Failure("cannot open " + path);
+    platform::TextItemReader reader(path, *contents);
+    platform::MemoryConsole console;
+    int code = 0;
+    projlib::ProjectionParameters parameters;
+    try {
+      projlib::ReadProjectionParameters(reader, console, code, parameters);
+    } catch (const platform::RunFailure& failure) {
+      throw Failure("cannot read the axes of " + path + ": " + failure.what());
+    }
+    return Axes(parameters[1], parameters[2], path);
+  }
+  return ReportEllipsoid{};
 }
 
 }  // namespace
 
 void Compare(platform::FileSystem& files, const std::string& before_name, const std::string& after_name,
-             const std::optional<std::string>& svg, std::optional<Variant> variant, std::ostream& out) {
-  if (svg && FileKind(*svg) != ".svg") throw Failure("the drawing of compare is an SVG file: name it .svg");
+             const CompareOptions& options, std::ostream& out) {
+  if (options.svg && FileKind(*options.svg) != ".svg") {
+    throw Failure("the drawing of compare is an SVG file: name it .svg");
+  }
   const BaseLocation before = LocateInputBase(files, before_name);
   const BaseLocation after = LocateInputBase(files, after_name);
-  const VariantChoice before_variant = ChooseVariant(files, before, variant);
-  const VariantChoice after_variant = ChooseVariant(files, after, variant);
+  const VariantChoice before_variant = ChooseVariant(files, before, options.variant);
+  const VariantChoice after_variant = ChooseVariant(files, after, options.variant);
   if (before_variant.variant != after_variant.variant) {
     throw Failure(before.name + " is a " + std::string(VariantName(before_variant.variant)) + " base and " +
                   after.name + " a " + std::string(VariantName(after_variant.variant)) +
                   " base: compare takes two bases of one variant");
   }
+  if (before_variant.variant == Variant::kDrawing && (options.ellipsoid || options.projection)) {
+    throw Failure(std::string(options.ellipsoid ? "--ellipsoid" : "--projection") +
+                  " is for map bases: the deviations of a drawing base are in its own unit");
+  }
+  const ReportEllipsoid ellipsoid = ChooseEllipsoid(files, options);
   WithCoordinateType(before_variant.variant, [&]<typename T>() {
     InputBase<T> was(files, before);
     InputBase<T> is(files, after);
-    CompareBases(files, was, is, svg, out);
+    const QualityReport report = BuildQualityReport(was, is, ellipsoid);
+    if (options.svg) DrawBoth(files, was, is, report, *options.svg);
+    if (options.json) {
+      out << ReportJson(report, options.svg).dump(2) << '\n';
+      return;
+    }
+    WriteReportText(report, out);
+    if (options.svg) out << "drawing " << *options.svg << '\n';
   });
 }
 

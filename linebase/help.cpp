@@ -20,8 +20,9 @@ commands:
                                   vector format GDAL writes (OUT.gpkg, OUT.shp, OUT.fgb ...)
   import IN BASE --map|--drawing  IN.geojson, IN.csv or any vector source GDAL reads
                                   as a new complete base
-  compare BEFORE AFTER [OUT.svg]  points per code before and after a filter run, and
-                                  a drawing of both bases over each other
+  compare BEFORE AFTER [OUT.svg]  what a filter run did: points per code, how far the
+                                  dropped points lie from the kept lines, the crossings
+                                  it made; and a drawing of both bases over each other
 
 A base is a pair of files, BASE.NDX (index) and BASE.LSF (points); name it
 without the extension (BASE.NDX or BASE.LSF is taken as BASE too). Bases are
@@ -170,18 +171,38 @@ infinity) is an error; nothing is written then. BASE appears only when
 complete.
 )";
 
-constexpr std::string_view kCompareHelp = R"(usage: linebase compare BEFORE AFTER [OUT.svg] [--map|--drawing]
+constexpr std::string_view kCompareHelp = R"(usage: linebase compare BEFORE AFTER [OUT.svg] [OPTIONS]
 
-Shows what a filter run did: for each code, its kind, the lines and points in
-BEFORE and in AFTER and the share of points kept ("-" for a code that AFTER
-has no lines of, as when a run selected other codes), with a total. With OUT.svg,
-also a drawing of both bases over each other at one scale: BEFORE in wide
-light blue, AFTER in thin red on top, so that the effect of a tolerance can be
-seen. Both bases must be of one variant.
+Shows what a filter run did, from BEFORE (its input) to AFTER (its output):
+  - for each code, its kind, the lines and points in BEFORE and in AFTER and
+    the share of points kept ("-" for a code that AFTER has no lines of, as
+    when a run selected other codes), with a total;
+  - for each code and in all, the deviation of the dropped points: the
+    distance of each to the chord between its kept neighbours (the nearest
+    point of the segment; beyond the ends of a line, its end point), the
+    largest, the median, and where the largest is (line and point of
+    BEFORE). A drawing base in its own unit; a map base in metres on the
+    ellipsoid, to the geodesic between the kept neighbours;
+  - the crossings the thinning made: segments of AFTER that cross or touch
+    where the stretches of BEFORE they stand for did not, within a line and
+    between lines, counted per code, the first 10 listed (lines of AFTER);
+  - the lines of AFTER whose points are not among those of their line of
+    BEFORE, in order, and those of a code BEFORE has no line of.
+Lines are matched by code and by order within the code, as a run over all
+codes or over chosen ones writes them (lines the filters skip left out).
+With OUT.svg, also a drawing of both bases over each other at one scale:
+BEFORE in wide light blue, AFTER in thin red on top. Both bases must be of
+one variant.
 
 options:
-  --map       read both bases as map bases
-  --drawing   read both bases as drawing bases
+  --json              the report as JSON, for scripts
+  --ellipsoid A,B     a map base's deviations on the ellipsoid of semi-major
+                      axis A and semi-minor axis B (in the unit wanted)
+  --projection FILE   ... on the ellipsoid of the axes of a projection-
+                      parameter file (in its unit, as the filter used it)
+                      (without either: WGS 84, in metres)
+  --map               read both bases as map bases
+  --drawing           read both bases as drawing bases
 )";
 
 }  // namespace

@@ -24,7 +24,7 @@ const std::vector<CommandOptions>& KnownOptions() {
       {"export", {"map", "drawing", "format="}},
       {"import",
        {"map", "drawing", "code-field=", "code=", "overwrite", "header-block=", "control-points=", "layer="}},
-      {"compare", {"map", "drawing"}},
+      {"compare", {"map", "drawing", "json", "ellipsoid=", "projection="}},
   };
   return known;
 }
@@ -35,6 +35,7 @@ struct Arguments {
   std::optional<LineRange> lines;
   std::optional<std::string> format;
   ImportOptions import;
+  CompareOptions compare;
   bool help = false;
 };
 
@@ -171,6 +172,12 @@ class CommandLine {
     arguments.import.control_points = value("control-points");
     arguments.import.layer = value("layer");
     arguments.format = value("format");
+    if (const CLI::Option* json = option("json")) {
+      Flag(*json);
+      arguments.compare.json = true;
+    }
+    arguments.compare.ellipsoid = value("ellipsoid");
+    arguments.compare.projection = value("projection");
     return arguments;
   }
 
@@ -224,10 +231,11 @@ void RunCommand(platform::FileSystem& files, const std::string& command, const A
     options.variant = *arguments.variant;
     Import(files, positional[0], positional[1], options, err);
   } else if (command == "compare") {
-    ExpectPositional(arguments, 2, 3, "linebase compare BEFORE AFTER [OUT.svg] [--map|--drawing]");
-    const std::optional<std::string> svg =
-        positional.size() == 3 ? std::optional<std::string>(positional[2]) : std::nullopt;
-    Compare(files, positional[0], positional[1], svg, arguments.variant, out);
+    ExpectPositional(arguments, 2, 3, "linebase compare BEFORE AFTER [OUT.svg] [OPTIONS]");
+    CompareOptions options = arguments.compare;
+    if (positional.size() == 3) options.svg = positional[2];
+    options.variant = arguments.variant;
+    Compare(files, positional[0], positional[1], options, out);
   }
 }
 

@@ -29,6 +29,8 @@ struct CodeOrder {
     if (std::isnan(b)) return true;
     return a < b;
   }
+  // One code in this order (NaN is NaN).
+  static bool Same(float a, float b) { return !CodeOrder()(a, b) && !CodeOrder()(b, a); }
 };
 
 // Lines of one kind of inconsistency: how many, and the first few.

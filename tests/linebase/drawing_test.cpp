@@ -276,9 +276,16 @@ TEST(Drawing, CompareGivesTheFiguresAndDrawsBothBases) {
   EXPECT_TRUE(HasRow(result.out, {"450", "piece", "1", "1", "6", "3", "50.0%"})) << result.out;
   EXPECT_TRUE(HasRow(result.out, {"250", "copied", "1", "1", "2", "2", "100.0%"})) << result.out;
   EXPECT_TRUE(HasRow(result.out, {"all", "3", "3", "18", "9", "50.0%"})) << result.out;
-  // Short: two headlines, the table's head, three codes, the total, the
-  // drawing's name.
-  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 8) << result.out;
+  // The ring's three dropped points lie 1/sqrt(2) from their chords; line 1
+  // of AFTER repeats its last point, which BEFORE's line has once.
+  EXPECT_TRUE(HasRow(result.out, {"450", "3", "0.707107", "0.707107", "line", "2,", "point", "2", "0", "0"}))
+      << result.out;
+  EXPECT_TRUE(HasLineContaining(result.out, "in order: 1 line (1)")) << result.out;
+  // Short: two headlines; the table of lines and points: its head, three
+  // codes, the total; the table of deviations: its title, head, three codes,
+  // the total; the crossings; the lines not among BEFORE's; the drawing's
+  // name.
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 16) << result.out;
 
   const std::vector<Element> paths = Paths(ParsedSvg(svg));
   std::map<std::string, std::vector<int>> points_by_group;

@@ -1,0 +1,312 @@
+// The quality report of compare on small bases whose answers are known by
+// hand: dropped points at known distances in the plane and on the ellipsoid
+// (checked against GeographicLib's direct and inverse problems), crossings
+// the thinning made within a line and between lines, a crossing BEFORE had
+// already, and a run over chosen codes.
+
+#include <gtest/gtest.h>
+
+#include <GeographicLib/Geodesic.hpp>
+#include <nlohmann/json.hpp>
+
+#include "linebase_support.h"
+
+namespace linebase_test {
+namespace {
+
+using testing_support::TempDirectory;
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+struct Compared {
+  Result text;
+  Json json;
+};
+
+// compare BEFORE AFTER with the options, as text and as JSON.
+Compared Compare(const fs::path& directory, bool map, const std::vector<TestLine>& before,
+                 const std::vector<TestLine>& after, std::vector<std::string> options = {}) {
+  testing_support::PutBase(directory, "BEFORE", CanonicalBase(map, before));
+  testing_support::PutBase(directory, "AFTER", CanonicalBase(map, after));
+  std::vector<std::string> arguments = {"compare", (directory / "BEFORE").string(), (directory / "AFTER").string()};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  Compared compared{Linebase(arguments), Json()};
+  arguments.push_back("--json");
+  const Result json = Linebase(arguments);
+  EXPECT_EQ(compared.text.status, 0) << compared.text.err;
+  EXPECT_EQ(json.status, 0) << json.err;
+  if (json.status == 0) compared.json = Json::parse(json.out);
+  return compared;
+}
+
+const Json& CodeOf(const Json& report, double code) {
+  for (const Json& entry : report["codes"]) {
+    if (entry["code"] == code) return entry;
+  }
+  static const Json none;
+  ADD_FAILURE() << "no code " << code << " in " << report.dump();
+  return none;
+}
+
+struct DeviationRow {
+  double code;  // 0: all codes
+  std::int64_t dropped;
+  double largest, median;
+  std::int64_t line, after_line, point;  // where the largest is
+};
+
+void ExpectDeviations(const Json& report, const std::vector<DeviationRow>& rows, double tolerance) {
+  for (const DeviationRow& row : rows) {
+    SCOPED_TRACE("code " + std::to_string(row.code));
+    const Json& entry = row.code == 0 ? report["all"] : CodeOf(report, row.code);
+    ASSERT_TRUE(entry.is_object());
+    EXPECT_EQ(entry["dropped"], row.dropped);
+    if (row.dropped == 0) {
+      EXPECT_TRUE(entry["largest"].is_null());
+      continue;
+    }
+    EXPECT_NEAR(entry["largest"].get<double>(), row.largest, tolerance);
+    EXPECT_NEAR(entry["median"].get<double>(), row.median, tolerance);
+    EXPECT_EQ(entry["largest_at"]["line"], row.line);
+    EXPECT_EQ(entry["largest_at"]["after_line"], row.after_line);
+    EXPECT_EQ(entry["largest_at"]["point"], row.point);
+  }
+}
+
+TEST(Compare, DroppedPointsInThePlaneLieAtTheirDistanceFromTheChord) {
+  TempDirectory directory;
+  const Compared compared = Compare(directory.Path(), false,
+                                    {
+                                        // 2 above the chord (0,0)-(2,0), 1 below (2,0)-(4,0).
+                                        {5, {{0, 0}, {1, 2}, {2, 0}, {3, -1}, {4, 0}}},
+                                        // Beyond the end of the chord (0,20)-(4,20): 5 from
+                                        // (4,20), though 4 from the line through it.
+                                        {12, {{0, 20}, {7, 24}, {4, 20}, {10, 20}}},
+                                        // A ring with a point 1 off its side, then a point
+                                        // after the ring, which a run drops: 9 from the last
+                                        // kept point.
+                                        {450, {{0, 30}, {2, 31}, {4, 30}, {4, 34}, {0, 30}, {9, 30}}},
+                                        {250, {{0, 40}, {1, 41}}},
+                                    },
+                                    {
+                                        {5, {{0, 0}, {2, 0}, {4, 0}}},
+                                        {12, {{0, 20}, {4, 20}, {10, 20}}},
+                                        {450, {{0, 30}, {4, 30}, {4, 34}, {0, 30}}},
+                                        {250, {{0, 40}, {1, 41}}},
+                                    });
+  ExpectDeviations(compared.json,
+                   {
+                       {5, 2, 2, 1.5, 1, 1, 2},
+                       {12, 1, 5, 5, 2, 2, 2},
+                       {450, 2, 9, 5, 3, 3, 6},
+                       {250, 0, 0, 0, 0, 0, 0},
+                       {0, 5, 9, 2, 3, 3, 6},
+                   },
+                   1e-12);
+  EXPECT_EQ(compared.json["unit"], "unit of the drawing");
+  EXPECT_EQ(compared.json["crossings"]["count"], 0);
+  // The same figures in the text: code, dropped, largest, median, where,
+  // crossings, crossings within a line.
+  const std::string& text = compared.text.out;
+  EXPECT_TRUE(HasRow(text, {"5", "2", "2", "1.5", "line", "1,", "point", "2", "0", "0"})) << text;
+  EXPECT_TRUE(HasRow(text, {"250", "0", "-", "-", "-", "0", "0"})) << text;
+  EXPECT_TRUE(HasRow(text, {"all", "5", "9", "2", "line", "3,", "point", "6", "0", "0"})) << text;
+  EXPECT_TRUE(HasLineContaining(text, "in the unit of the drawing")) << text;
+}
+
+// Latitude, longitude of the point at distance s along azimuth from a point.
+std::array<double, 2> Direct(const GeographicLib::Geodesic& earth, double lat, double lon, double azimuth, double s) {
+  std::array<double, 2> point{};
+  earth.Direct(lat, lon, azimuth, s, point[0], point[1]);
+  return point;
+}
+
+TEST(Compare, DroppedPointsOfAMapBaseLieAtTheirDistanceFromTheGeodesic) {
+  struct Case {
+    const char* name;
+    double a, b;                       // the axes the points are placed with
+    std::vector<std::string> options;  // telling the report the same axes
+    double away;                       // the distances, in the unit of the axes
+    const char* measure;               // in the text
+  };
+  TempDirectory directory;
+  testing_support::WriteText(directory.Path() / "CLARKE.PRM", "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n");
+  const Case kCases[] = {
+      {"WGS 84 by default", 6378137, 6356752.314245179, {}, 1, "in metres on WGS 84"},
+      {"the axes of --ellipsoid", 6378206.4, 6356583.8, {"--ellipsoid", "6378206.4,6356583.8"}, 1,
+       "in the unit of the axes of --ellipsoid"},
+      {"the axes of a parameter file, in kilometres", 6378.2064, 6356.5838,
+       {"--projection", (directory.Path() / "CLARKE.PRM").string()}, 0.001, "in the unit of the axes of"},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.name);
+    const GeographicLib::Geodesic earth(row.a, (row.a - row.b) / row.a);
+    // Kept: A and B on the meridian 75 W. Dropped: P, 250 east of the
+    // meridian's point F halfway (the geodesic leaving F at right angles to
+    // the meridian has F as its nearest point on it); Q, 100 north-east of
+    // B, beyond the chord's end, so B is its nearest point.
+    const std::array<double, 2> a_point = {40, -75};
+    const std::array<double, 2> b_point = {40.1, -75};
+    const std::array<double, 2> f_point = {40.05, -75};
+    const std::array<double, 2> p = Direct(earth, f_point[0], f_point[1], 90, 250 * row.away);
+    const std::array<double, 2> q = Direct(earth, b_point[0], b_point[1], 30, 100 * row.away);
+    double p_to_f = 0, q_to_b = 0;
+    earth.Inverse(p[0], p[1], f_point[0], f_point[1], p_to_f);
+    earth.Inverse(q[0], q[1], b_point[0], b_point[1], q_to_b);
+    const Compared compared =
+        Compare(directory.Path(), true, {{5, {a_point, p, q, b_point}}}, {{5, {a_point, b_point}}}, row.options);
+    const double tolerance = 1e-12 * row.a;  // some micrometres
+    ExpectDeviations(compared.json, {{5, 2, p_to_f, (p_to_f + q_to_b) / 2, 1, 1, 2}}, tolerance);
+    EXPECT_NEAR(p_to_f, 250 * row.away, tolerance);
+    EXPECT_NEAR(q_to_b, 100 * row.away, tolerance);
+    EXPECT_EQ(compared.json["ellipsoid"]["a"], row.a);
+    EXPECT_EQ(compared.json["ellipsoid"]["b"], row.b);
+    EXPECT_TRUE(HasLineContaining(compared.text.out, row.measure)) << compared.text.out;
+  }
+}
+
+struct CrossingRow {
+  std::int64_t line_a, line_b;
+  double x, y;
+};
+
+std::vector<CrossingRow> Crossings(const Json& report) {
+  std::vector<CrossingRow> rows;
+  for (const Json& c : report["crossings"]["first"]) {
+    rows.push_back({c["line_a"], c["line_b"], c["x"], c["y"]});
+  }
+  return rows;
+}
+
+bool operator==(const CrossingRow& p, const CrossingRow& q) {
+  return p.line_a == q.line_a && p.line_b == q.line_b && p.x == q.x && p.y == q.y;
+}
+
+std::ostream& operator<<(std::ostream& out, const CrossingRow& c) {
+  return out << "lines " << c.line_a << "-" << c.line_b << " at " << c.x << "," << c.y;
+}
+
+TEST(Compare, CrossingsTheThinningMadeAndNotThoseBeforeHadAlready) {
+  TempDirectory directory;
+  const Compared compared = Compare(
+      directory.Path(), false,
+      {
+          // A peak over the short line 2: the chord of its ends crosses it.
+          {5, {{0, 0}, {2, 4}, {4, 0}}},
+          {250, {{2, -1}, {2, 1}}},
+          // An inward spiral: the chord from its start past the first corner
+          // crosses its own last segment, at (3, 2).
+          {12, {{10, 0}, {16, 0}, {16, 4}, {12, 4}, {12, 2}, {14, 2}}},
+          // Line 4 crosses line 5 before and after: not counted.
+          {5, {{0, 10}, {1, 10.5}, {3, 9.5}, {4, 10}}},
+          {250, {{2, 9}, {2, 12}}},
+      },
+      {
+          {5, {{0, 0}, {4, 0}}},
+          {250, {{2, -1}, {2, 1}}},
+          {12, {{10, 0}, {16, 4}, {12, 4}, {12, 2}, {14, 2}}},
+          {5, {{0, 10}, {4, 10}}},
+          {250, {{2, 9}, {2, 12}}},
+      });
+  const Json& report = compared.json;
+  EXPECT_EQ(report["crossings"]["count"], 2);
+  EXPECT_EQ(Crossings(report), (std::vector<CrossingRow>{{1, 2, 2, 0}, {3, 3, 13, 2}}));
+  // code, crossings, of them within a line
+  struct Count {
+    double code;
+    int crossings, within;
+  };
+  for (const Count& count : {Count{5, 1, 0}, Count{250, 1, 0}, Count{12, 1, 1}}) {
+    SCOPED_TRACE("code " + std::to_string(count.code));
+    EXPECT_EQ(CodeOf(report, count.code)["crossings"], count.crossings);
+    EXPECT_EQ(CodeOf(report, count.code)["crossings_within_a_line"], count.within);
+  }
+  EXPECT_EQ(report["all"]["crossings"], 2);
+  EXPECT_EQ(report["all"]["crossings_within_a_line"], 1);
+  const std::string& text = compared.text.out;
+  EXPECT_TRUE(HasLineContaining(text, "lines 1 and 2 (codes 5 and 250) at x 2, y 0")) << text;
+  EXPECT_TRUE(HasLineContaining(text, "line 3 (code 12) crosses itself at x 13, y 2")) << text;
+}
+
+TEST(Compare, ARunOverChosenCodesIsMatchedByCodeAndOrder) {
+  // The run chose 450, then 5: AFTER holds BEFORE's line 4, then lines 1
+  // and 3, thinned. Line 3's dropped point lies 3 off.
+  const std::vector<TestLine> before = {
+      {5, {{0, 0}, {1, 1}, {2, 0}}},
+      {12, {{0, 5}, {1, 9}, {2, 5}}},
+      {5, {{0, 10}, {1, 13}, {2, 10}}},
+      {450, {{0, 20}, {1, 20.5}, {2, 20}, {2, 22}, {0, 20}}},
+  };
+  const std::vector<TestLine> after = {
+      {450, {{0, 20}, {2, 20}, {2, 22}, {0, 20}}},
+      {5, {{0, 0}, {2, 0}}},
+      {5, {{0, 10}, {2, 10}}},
+  };
+  TempDirectory directory;
+  const Compared compared = Compare(directory.Path(), false, before, after);
+  ExpectDeviations(compared.json,
+                   {
+                       {5, 2, 3, 2, 3, 3, 2},
+                       {450, 1, 0.5, 0.5, 4, 1, 2},
+                       {12, 0, 0, 0, 0, 0, 0},
+                       {0, 3, 3, 1, 3, 3, 2},
+                   },
+                   1e-12);
+  const Json& twelve = CodeOf(compared.json, 12);
+  EXPECT_EQ(twelve["lines_before"], 1);
+  EXPECT_EQ(twelve["lines_after"], 0);
+  EXPECT_EQ(compared.json["not_subsequence"]["count"], 0);
+  EXPECT_EQ(compared.json["unmatched"]["count"], 0);
+  // The line of AFTER is told where it is not BEFORE's.
+  EXPECT_TRUE(HasRow(compared.text.out, {"450", "1", "0.5", "0.5", "line", "4", "(1", "after),", "point", "2", "0",
+                                         "0"}))
+      << compared.text.out;
+  EXPECT_TRUE(HasRow(compared.text.out, {"12", "whole-line", "1", "0", "3", "0", "-"})) << compared.text.out;
+}
+
+TEST(Compare, LinesThatDoNotMatchAreTold) {
+  TempDirectory directory;
+  const Compared compared = Compare(directory.Path(), false,
+                                    {{5, {{0, 0}, {1, 1}, {2, 0}}}, {5, {{0, 5}, {1, 6}, {2, 5}}}},
+                                    {
+                                        {5, {{0, 0}, {2, 0}}},
+                                        {5, {{2, 5}, {0, 5}}},  // the points, out of order
+                                        {7, {{0, 9}, {1, 9}}},  // a code BEFORE has none of
+                                    });
+  const Json& report = compared.json;
+  EXPECT_EQ(report["not_subsequence"]["count"], 1);
+  EXPECT_EQ(report["not_subsequence"]["first"], Json::array({2}));
+  EXPECT_EQ(report["unmatched"]["count"], 1);
+  EXPECT_EQ(report["unmatched"]["first"], Json::array({3}));
+  EXPECT_EQ(CodeOf(report, 5)["not_subsequence"], 1);
+  EXPECT_EQ(CodeOf(report, 5)["dropped"], 1);  // of the line that matched
+  EXPECT_TRUE(HasLineContaining(compared.text.out, "in order: 1 line (2)")) << compared.text.out;
+  EXPECT_TRUE(HasLineContaining(compared.text.out, "a code that BEFORE has no line of: 1 line (3)"))
+      << compared.text.out;
+}
+
+TEST(Compare, OptionsOfTheEllipsoidThatCannotServe) {
+  TempDirectory directory;
+  testing_support::PutBase(directory.Path(), "M", CanonicalBase(true, {{5, {{40, -75}, {40.1, -75}}}}));
+  testing_support::PutBase(directory.Path(), "D", CanonicalBase(false, {{5, {{0, 0}, {1, 1}}}}));
+  testing_support::WriteText(directory.Path() / "SHORT.PRM", "1\n6378.2064\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {{"compare", "@M", "@M", "--ellipsoid", "6378137"}, "--ellipsoid takes the two axes A,B"},
+      {{"compare", "@M", "@M", "--ellipsoid", "6356752,6378137"}, "are no ellipsoid"},
+      {{"compare", "@M", "@M", "--ellipsoid", "1,2", "--projection", "@SHORT.PRM"}, "not both"},
+      {{"compare", "@M", "@M", "--projection", "@SHORT.PRM"}, "cannot read the axes of"},
+      {{"compare", "@M", "@M", "--projection", "@NONE.PRM"}, "cannot open"},
+      {{"compare", "@D", "@D", "--ellipsoid", "1,1"}, "--ellipsoid is for map bases"},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.message);
+    ExpectRefused(directory.Path(), row.arguments, row.message);
+  }
+}
+
+}  // namespace
+}  // namespace linebase_test
