@@ -117,7 +117,9 @@ void Compare(platform::FileSystem& files, const std::string& before_name, const 
   WithCoordinateType(before_variant.variant, [&]<typename T>() {
     InputBase<T> was(files, before);
     InputBase<T> is(files, after);
-    const QualityReport report = BuildQualityReport(was, is, ellipsoid);
+    ReportOptions report_options;
+    report_options.ellipsoid = ellipsoid;
+    const QualityReport report = BuildQualityReport(was, is, report_options);
     if (options.svg) DrawBoth(files, was, is, report, *options.svg);
     if (options.json) {
       out << ReportJson(report, options.svg).dump(2) << '\n';

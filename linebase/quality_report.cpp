@@ -20,38 +20,37 @@ namespace {
 
 // A kept point of a map base has been projected to the plane and back: it is
 // the point of BEFORE it stands for when both coordinates lie this close
-// (degrees; about a millimetre).
-constexpr double kSameDegrees = 1e-8;
-// At most this many of AFTER's segments are held, with their tree, at a time
-// (some 90 bytes each); a larger base is searched in bands across x.
-constexpr std::size_t kSegmentsPerBand = 1'000'000;
+// (degrees; about 10 cm). The inverses of the projections return a point to
+// within 2e-7 degrees (the equidistant conic's) or far less.
+constexpr double kSameDegrees = 1e-6;
 // Every this many points of AFTER one x is kept to place the bands.
 constexpr std::int64_t kBandSampleStep = 64;
 // Dropped points measured on the ellipsoid by one task.
 constexpr std::size_t kPointsPerTask = 512;
 
+// How far apart point i of before and point k of after lie, in the larger
+// of the two coordinate differences.
 template <typename T>
-bool SamePoint(T first_a, T second_a, T first_b, T second_b) {
-  if constexpr (core::kStoresLatitudeFirst<T>) {
-    return std::fabs(first_a - first_b) <= kSameDegrees && std::fabs(second_a - second_b) <= kSameDegrees;
-  } else {
-    return first_a == first_b && second_a == second_b;
-  }
+double Apart(const Line<T>& before, std::int32_t i, const Line<T>& after, std::int32_t k) {
+  return std::max(std::fabs(static_cast<double>(before.first[i]) - static_cast<double>(after.first[k])),
+                  std::fabs(static_cast<double>(before.second[i]) - static_cast<double>(after.second[k])));
 }
 
 // The points of before that the points of after are, in order: their
 // indices, or nothing when after's points are not among before's in order.
+// A drawing base's kept points are its points exactly. A map base's are the
+// first that lies within kSameDegrees, or the nearest of those that follow
+// it, in case its points lie closer than that.
 template <typename T>
 std::optional<std::vector<std::int32_t>> KeptPoints(const Line<T>& before, const Line<T>& after) {
+  constexpr double kSame = core::kStoresLatitudeFirst<T> ? kSameDegrees : 0.0;
   std::vector<std::int32_t> kept;
   kept.reserve(static_cast<std::size_t>(after.count));
   std::int32_t from = 0;
   for (std::int32_t k = 0; k < after.count; ++k) {
-    while (from < before.count &&
-           !SamePoint(before.first[from], before.second[from], after.first[k], after.second[k])) {
-      ++from;
-    }
+    while (from < before.count && Apart(before, from, after, k) > kSame) ++from;
     if (from == before.count) return std::nullopt;
+    while (from + 1 < before.count && Apart(before, from + 1, after, k) < Apart(before, from, after, k)) ++from;
     kept.push_back(from++);
   }
   return kept;
@@ -141,12 +140,15 @@ struct CandidateCrossing {
 template <typename T>
 class ReportBuilder {
  public:
-  ReportBuilder(InputBase<T>& before, InputBase<T>& after, const ReportEllipsoid& ellipsoid)
-      : before_(before), after_(after), geodesic_(ellipsoid.semi_major_axis, ellipsoid.semi_minor_axis) {
+  ReportBuilder(InputBase<T>& before, InputBase<T>& after, const ReportOptions& options)
+      : before_(before),
+        after_(after),
+        segments_per_band_(std::max<std::size_t>(options.segments_per_band, 1)),
+        geodesic_(options.ellipsoid.semi_major_axis, options.ellipsoid.semi_minor_axis) {
     report_.variant = VariantOf<T>();
     report_.before_name = before.Location().name;
     report_.after_name = after.Location().name;
-    if (report_.variant == Variant::kMap) report_.ellipsoid = ellipsoid;
+    if (report_.variant == Variant::kMap) report_.ellipsoid = options.ellipsoid;
   }
 
   QualityReport Build() {
@@ -318,7 +320,7 @@ class ReportBuilder {
   // point lies in. Then those whose lines crossed already in BEFORE, where
   // the segments stand for, are set aside.
   void FindCrossings() {
-    const std::size_t bands = std::max<std::size_t>(1, (segments_ + kSegmentsPerBand - 1) / kSegmentsPerBand);
+    const std::size_t bands = std::max<std::size_t>(1, (segments_ + segments_per_band_ - 1) / segments_per_band_);
     std::sort(band_sample_.begin(), band_sample_.end());
     std::vector<double> edges = {-std::numeric_limits<double>::infinity()};
     for (std::size_t k = 1; k < bands && !band_sample_.empty(); ++k) {
@@ -340,7 +342,7 @@ class ReportBuilder {
         AddSegments(line, in_band, segments);
       }
       crossings_.EachPair(segments, [&](const Segment& a, const Segment& b, MeetingPoint at) {
-        if (at.x >= low && (at.x < high || high == edges.back())) candidates.push_back({a, b, at});
+        if (at.x >= low && at.x < high) candidates.push_back({a, b, at});
       });
     }
     KeepNewCrossings(candidates);
@@ -409,6 +411,7 @@ class ReportBuilder {
 
   InputBase<T>& before_;
   InputBase<T>& after_;
+  std::size_t segments_per_band_;
   GeodesicDistance geodesic_;
   SegmentCrossings crossings_;
   QualityReport report_;
@@ -427,11 +430,11 @@ class ReportBuilder {
 }  // namespace
 
 template <typename T>
-QualityReport BuildQualityReport(InputBase<T>& before, InputBase<T>& after, const ReportEllipsoid& ellipsoid) {
-  return ReportBuilder<T>(before, after, ellipsoid).Build();
+QualityReport BuildQualityReport(InputBase<T>& before, InputBase<T>& after, const ReportOptions& options) {
+  return ReportBuilder<T>(before, after, options).Build();
 }
 
-template QualityReport BuildQualityReport<float>(InputBase<float>&, InputBase<float>&, const ReportEllipsoid&);
-template QualityReport BuildQualityReport<double>(InputBase<double>&, InputBase<double>&, const ReportEllipsoid&);
+template QualityReport BuildQualityReport<float>(InputBase<float>&, InputBase<float>&, const ReportOptions&);
+template QualityReport BuildQualityReport<double>(InputBase<double>&, InputBase<double>&, const ReportOptions&);
 
 }  // namespace linebase

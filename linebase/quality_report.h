@@ -86,10 +86,17 @@ struct QualityReport {
   std::vector<float> uneven_codes;         // AFTER's lines of the code are no whole number of passes over BEFORE's
 };
 
+struct ReportOptions {
+  ReportEllipsoid ellipsoid;
+  // At most this many of AFTER's segments are held, with their tree, at a
+  // time (some 90 bytes each); a larger base is searched in bands across x.
+  std::size_t segments_per_band = 1'000'000;
+};
+
 // The report of a run from before to after. The bases are read line by line;
 // the crossings are searched in bands of AFTER's segments, so that memory
 // holds no more than a band of them.
 template <typename T>
-QualityReport BuildQualityReport(InputBase<T>& before, InputBase<T>& after, const ReportEllipsoid& ellipsoid);
+QualityReport BuildQualityReport(InputBase<T>& before, InputBase<T>& after, const ReportOptions& options);
 
 }  // namespace linebase

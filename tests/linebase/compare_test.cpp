@@ -9,6 +9,7 @@
 #include <GeographicLib/Geodesic.hpp>
 #include <nlohmann/json.hpp>
 
+#include "linebase/quality_report.h"
 #include "linebase_support.h"
 
 namespace linebase_test {
@@ -283,6 +284,74 @@ TEST(Compare, LinesThatDoNotMatchAreTold) {
   EXPECT_TRUE(HasLineContaining(compared.text.out, "in order: 1 line (2)")) << compared.text.out;
   EXPECT_TRUE(HasLineContaining(compared.text.out, "a code that BEFORE has no line of: 1 line (3)"))
       << compared.text.out;
+}
+
+TEST(Compare, AMapBasesKeptPointsMayComeBackFromTheProjectionAFewCentimetresOff) {
+  struct Case {
+    double off;  // degrees, in latitude and longitude
+    int not_subsequence;
+  };
+  for (const Case& row : {Case{0, 0}, Case{2e-7, 0}, Case{9e-7, 0}, Case{2e-6, 1}}) {
+    SCOPED_TRACE(row.off);
+    TempDirectory directory;
+    const Compared compared =
+        Compare(directory.Path(), true, {{5, {{40, -75}, {40.05, -74.99}, {40.1, -75}}}},
+                {{5, {{40 + row.off, -75 - row.off}, {40.1 - row.off, -75 + row.off}}}});
+    EXPECT_EQ(compared.json["not_subsequence"]["count"], row.not_subsequence);
+    EXPECT_EQ(compared.json["all"]["dropped"], row.not_subsequence == 0 ? 1 : 0);
+  }
+}
+
+// Cells of the first crossing above, 20 across and 10 up, each shifted a
+// little: a peak whose chord, once thinned, crosses a short line beneath it.
+std::vector<TestLine> Cells(bool thinned) {
+  std::vector<TestLine> lines;
+  std::uint32_t state = 12345;
+  const auto shift = [&] {  // in [-0.5, 0.5)
+    state = state * 1664525u + 1013904223u;
+    return static_cast<double>(state >> 8) / 16777216.0 - 0.5;
+  };
+  for (int i = 0; i < 20; ++i) {
+    for (int j = 0; j < 10; ++j) {
+      const double x = i * 10 + shift();
+      const double y = j * 10 + shift();
+      const double peak = x + 2 + shift();
+      const double post = x + 2 + shift();
+      lines.push_back({5, thinned ? std::vector<std::array<double, 2>>{{x, y}, {x + 4, y}}
+                                  : std::vector<std::array<double, 2>>{{x, y}, {peak, y + 4}, {x + 4, y}}});
+      lines.push_back({250, {{post, y - 1}, {post, y + 1}}});
+    }
+  }
+  return lines;
+}
+
+TEST(Compare, CrossingsSearchedInBandsAreThoseOfOneSearch) {
+  TempDirectory directory;
+  testing_support::PutBase(directory.Path(), "BEFORE", CanonicalBase(false, Cells(false)));
+  testing_support::PutBase(directory.Path(), "AFTER", CanonicalBase(false, Cells(true)));
+  platform::PosixFileSystem files;
+  const auto report = [&](std::size_t segments_per_band) {
+    linebase::InputBase<float> before(files, linebase::LocateInputBase(files, (directory.Path() / "BEFORE").string()));
+    linebase::InputBase<float> after(files, linebase::LocateInputBase(files, (directory.Path() / "AFTER").string()));
+    linebase::ReportOptions options;
+    options.segments_per_band = segments_per_band;
+    return linebase::BuildQualityReport(before, after, options);
+  };
+  const linebase::QualityReport whole = report(1'000'000);
+  ASSERT_EQ(whole.crossings, 200);  // one a cell
+  for (const std::size_t band : {1, 7, 100}) {
+    SCOPED_TRACE(band);
+    const linebase::QualityReport banded = report(band);
+    EXPECT_EQ(banded.crossings, whole.crossings);
+    EXPECT_EQ(banded.all.crossings_within, whole.all.crossings_within);
+    ASSERT_EQ(banded.crossings_listed.size(), whole.crossings_listed.size());
+    for (std::size_t i = 0; i < whole.crossings_listed.size(); ++i) {
+      EXPECT_EQ(banded.crossings_listed[i].line_a, whole.crossings_listed[i].line_a);
+      EXPECT_EQ(banded.crossings_listed[i].line_b, whole.crossings_listed[i].line_b);
+      EXPECT_EQ(banded.crossings_listed[i].x, whole.crossings_listed[i].x);
+      EXPECT_EQ(banded.crossings_listed[i].y, whole.crossings_listed[i].y);
+    }
+  }
 }
 
 TEST(Compare, OptionsOfTheEllipsoidThatCannotServe) {
