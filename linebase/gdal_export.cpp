@@ -63,7 +63,10 @@ class WritingFolder {
   // The path GDAL is given: the output's own name in the folder.
   std::string Inside() const { return path_ + "/" + FolderAndName(output_).second; }
 
+  // The files of an earlier dataset under the output's name go first (a
+  // Shapefile's .prj of a map base must not stay beside a drawing base's).
   void MoveOut() {
+    if (files_.Status(output_).Exists()) GDALDriver::QuietDelete(output_.c_str());
     const std::string folder = FolderAndName(output_).first;
     for (const std::string& name : Names()) {
       AsFailure("cannot create", folder + name, [&] { files_.Rename(path_ + "/" + name, folder + name); });

@@ -20,7 +20,9 @@ namespace {
 
 std::string LayerNames(GDALDataset& dataset) {
   std::string names;
-  for (int i = 0; i < dataset.GetLayerCount(); ++i) names += (i == 0 ? "" : ", ") + std::string(dataset.GetLayer(i)->GetName());
+  for (int i = 0; i < dataset.GetLayerCount(); ++i) {
+    names += (i == 0 ? "" : ", ") + std::string(dataset.GetLayer(i)->GetName());
+  }
   return names;
 }
 

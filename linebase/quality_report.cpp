@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <tuple>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -86,7 +86,9 @@ class Deviations {
     for (auto& [code, deviation] : by_code_) {
       of_code.clear();
       for (const Run& run : runs_) {
-        if (CodeOrder::Same(run.code, code)) of_code.insert(of_code.end(), values_.begin() + run.begin, values_.begin() + run.end);
+        if (!CodeOrder::Same(run.code, code)) continue;
+        of_code.insert(of_code.end(), values_.begin() + static_cast<std::ptrdiff_t>(run.begin),
+                       values_.begin() + static_cast<std::ptrdiff_t>(run.end));
       }
       deviation.dropped = static_cast<std::int64_t>(of_code.size());
       deviation.median = Median(of_code);
@@ -336,7 +338,9 @@ class ReportBuilder {
       const double high = edges[band + 1];
       if (!(low < high)) continue;
       std::vector<Segment> segments;
-      const auto in_band = [&](const Segment& s) { return std::max(s.x0, s.x1) >= low && std::min(s.x0, s.x1) <= high; };
+      const auto in_band = [&](const Segment& s) {
+        return std::max(s.x0, s.x1) >= low && std::min(s.x0, s.x1) <= high;
+      };
       for (std::int64_t j = 1; j <= after_.LinesToVisit(); ++j) {
         after_.ReadLine(j, line);
         AddSegments(line, in_band, segments);
@@ -390,8 +394,8 @@ class ReportBuilder {
     // A crossing on a kept point of one line is found from both its segments.
     const auto key = [](const Crossing& c) { return std::tuple(c.line_a, c.line_b, c.x, c.y); };
     std::sort(found.begin(), found.end(), [&](const Crossing& p, const Crossing& q) { return key(p) < key(q); });
-    found.erase(std::unique(found.begin(), found.end(), [&](const Crossing& p, const Crossing& q) { return key(p) == key(q); }),
-                found.end());
+    const auto same = [&](const Crossing& p, const Crossing& q) { return key(p) == key(q); };
+    found.erase(std::unique(found.begin(), found.end(), same), found.end());
     for (Crossing& crossing : found) {
       crossing.code_a = after_.ReadRecord(crossing.line_a).LineCode;
       crossing.code_b = after_.ReadRecord(crossing.line_b).LineCode;
@@ -404,7 +408,9 @@ class ReportBuilder {
       }
       ++report_.all.crossings;
       if (within) ++report_.all.crossings_within;
-      if (report_.crossings_listed.size() < QualityReport::kCrossingsListed) report_.crossings_listed.push_back(crossing);
+      if (report_.crossings_listed.size() < QualityReport::kCrossingsListed) {
+        report_.crossings_listed.push_back(crossing);
+      }
     }
     report_.crossings = report_.all.crossings;
   }

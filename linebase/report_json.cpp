@@ -41,9 +41,12 @@ Json Lines(const LineFinding& finding) { return Json{{"count", finding.count}, {
 
 Json ReportJson(const QualityReport& report, const std::optional<std::string>& drawing) {
   const bool map = report.variant == Variant::kMap;
+  const auto base = [](const std::string& name, const Tally& total) {
+    return Json{{"base", name}, {"lines", total.lines}, {"points", total.points}};
+  };
   Json json{{"variant", VariantName(report.variant)},
-            {"before", {{"base", report.before_name}, {"lines", report.before_total.lines}, {"points", report.before_total.points}}},
-            {"after", {{"base", report.after_name}, {"lines", report.after_total.lines}, {"points", report.after_total.points}}}};
+            {"before", base(report.before_name, report.before_total)},
+            {"after", base(report.after_name, report.after_total)}};
   if (report.ellipsoid) {
     json["unit"] = report.ellipsoid->source == "WGS 84" ? "metre" : "unit of the axes";
     json["ellipsoid"] = {{"a", report.ellipsoid->semi_major_axis},

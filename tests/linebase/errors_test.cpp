@@ -138,7 +138,8 @@ const std::vector<ErrorCase>& Cases() {
       {"a flag given a value", {{"in.csv", "line,code,x,y\n"}},
        {"import", "@in.csv", "@OUT", "--drawing", "--overwrite=yes"}, "--overwrite takes no value"},
       {"both variants", {d_index, d_points}, {"info", "@D", "--map", "--drawing"}, "give --map or --drawing, not both"},
-      {"a short option", {d_index, d_points}, {"info", "@D", "-m"}, "unknown option -m for info; see linebase info --help"},
+      {"a short option", {d_index, d_points}, {"info", "@D", "-m"},
+       "unknown option -m for info; see linebase info --help"},
       {"an option before the command", {d_index, d_points}, {"--map", "info", "@D"}, "no command --map"},
       {"help for an unknown command", {}, {"help", "convert"}, "no command convert; see linebase --help"},
   };

@@ -111,8 +111,8 @@ TEST(GdalImport, EachGeometryGivesTheLinesOfTheGeoJsonRules) {
       {"map base on WGS 84: longitude, latitude stored latitude first",
        {4326, kCode, {{{"5"}, "LINESTRING (-75.25 39.5,-75.125 39.75)"}}}, {"--map"}, true,
        {{5, {{39.5, -75.25}, {39.75, -75.125}}}}, ""},
-      {"a layer named by --layer", {0, kCode, {{{"5"}, "LINESTRING (0 0,1 0)"}}, true}, {"--drawing", "--layer", "lines"},
-       false, {{5, {{0, 0}, {1, 0}}}}, ""},
+      {"a layer named by --layer", {0, kCode, {{{"5"}, "LINESTRING (0 0,1 0)"}}, true},
+       {"--drawing", "--layer", "lines"}, false, {{5, {{0, 0}, {1, 0}}}}, ""},
   };
   for (const GdalImportCase& row : kCases) {
     SCOPED_TRACE(row.name);
@@ -309,6 +309,20 @@ TEST(GdalExport, LinesAsFeaturesWithTheirFieldsOnTheirCoordinateSystem) {
       EXPECT_EQ(got.nan_position, nan_for_none && kLines[i].positions.empty());
     }
   }
+}
+
+TEST(GdalExport, AnExportReplacesAllFilesOfAnEarlierOne) {
+  TempDirectory directory;
+  testing_support::PutBase(directory.Path(), "M", CanonicalBase(true, {{5, {{40, -75}, {41, -74}}}}));
+  testing_support::PutBase(directory.Path(), "D", CanonicalBase(false, {{5, {{0, 0}, {1, 1}}}}));
+  const std::string shapefile = (directory.Path() / "lines.shp").string();
+  ASSERT_EQ(Linebase({"export", (directory.Path() / "M").string(), shapefile}).status, 0);
+  ASSERT_TRUE(fs::exists(directory.Path() / "lines.prj"));
+  const Result result = Linebase({"export", (directory.Path() / "D").string(), shapefile});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(FilesIn(directory.Path()),
+            (std::set<std::string>{"M.NDX", "M.LSF", "D.NDX", "D.LSF", "lines.shp", "lines.shx", "lines.dbf"}));
+  EXPECT_FALSE(ReadExport(shapefile).has_crs);
 }
 
 }  // namespace
