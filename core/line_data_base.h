@@ -21,6 +21,7 @@
 #include "core/line_records.h"
 #include "core/mbf.h"
 #include "platform/failure.h"
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "platform/record_file.h"
 
@@ -47,8 +48,10 @@ struct BaseHeaders {
 struct LinePointsRead {
   std::int32_t count = 0;
   // The range ran past the last record of the point file, or past the last
-  // record number a single can address; count points were read up to there.
+  // record number a single can address (at_record_limit); count points were
+  // read up to there.
   bool cut = false;
+  bool at_record_limit = false;
   std::int64_t last_record_read = 0;
 };
 
@@ -58,12 +61,17 @@ class LineDataBase {
   static constexpr std::size_t kPointRecordLength = 2 * Mbf<T>::kBytes;
   enum class Use { kInput, kOutput };
 
-  // OpenLineDataBase: base.NDX and base.LSF, the name exactly as typed. A
-  // missing file is created empty; an existing one is not emptied. An input
-  // base is opened for reading only.
+  // OpenLineDataBase: base.NDX and base.LSF, the name exactly as typed. An
+  // input base is opened for reading only; a missing file is created empty.
+  // An output base is written into new partial files that replace the old
+  // base only when Close puts them in place, whole: until then an old base
+  // of that name stays as it was, and a base abandoned (a failure) leaves it
+  // so. A second run into the same output base is refused
+  // (platform::FileInUse).
   LineDataBase(platform::FileSystem& files, const std::string& base_name, Use use)
-      : index_(Open(files, base_name + ".NDX", use), kIndexRecordLength),
-        points_(Open(files, base_name + ".LSF", use), kPointRecordLength) {}
+      : replacement_(use == Use::kOutput ? std::make_unique<platform::FileReplacement>(files) : nullptr),
+        index_(Open(files, base_name + ".NDX"), kIndexRecordLength),
+        points_(Open(files, base_name + ".LSF"), kPointRecordLength) {}
 
   // Index record 1, point record 1, point records 2 to 5, in that order.
   BaseHeaders<T> ReadBaseHeaders() {
@@ -82,7 +90,7 @@ class LineDataBase {
   // Index record line + 1; the record number is formed in single precision.
   LineIndexRecord ReadLineIndex(float line) {
     std::uint8_t record[kIndexRecordLength];
-    index_.Read(RecordNumber(line + 1.0f), record);
+    index_.Read(RecordNumber(line + 1.0f, index_.Name()), record);
     return LineIndexRecord{MbfSingleToFloat(record), MbfSingleToFloat(record + 4), MbfSingleToFloat(record + 8),
                            MbfSingleToFloat(record + 12), MbfSingleToFloat(record + 16)};
   }
@@ -97,7 +105,7 @@ class LineDataBase {
 
   CoordinatePair<T> ReadPoint(float record_number) {
     std::uint8_t record[kPointRecordLength];
-    points_.Read(RecordNumber(record_number), record);
+    points_.Read(RecordNumber(record_number, points_.Name()), record);
     return {Mbf<T>::Decode(record), Mbf<T>::Decode(record + Mbf<T>::kBytes)};
   }
 
@@ -108,7 +116,7 @@ class LineDataBase {
   // long, but never past the last record of the point file nor past the last
   // record number a single addresses: a damaged range cannot ask for points
   // the file does not hold. A kRecordZero range stops the run with "Bad
-  // record number"; a kReversed one reads nothing (and counts as cut when
+  // record number: IN.NDX" (the index file holds the number); a kReversed one reads nothing (and counts as cut when
   // FirstPoint is whole and LastPoint lies past the end of the point file).
   LinePointsRead ReadLinePoints(const LineIndexRecord& line, LineBuffer<T>& buffer) {
     const LinePointsRead read = ReadLinePoints(line, buffer.first, buffer.second);
@@ -129,7 +137,7 @@ class LineDataBase {
         to = present;
         read.cut = true;
       } else if (last > kLargestExactRecord) {
-        read.cut = true;
+        read.cut = read.at_record_limit = true;
       }
       read.count = static_cast<std::int32_t>(std::max<std::int64_t>(to - from + 1, 0));
       Reserve(first, second, read.count);
@@ -146,7 +154,7 @@ class LineDataBase {
     // Fractional point numbers: each J rounds to its own record.
     std::int32_t count = 0;
     for (float j = start; j <= last;) {
-      const std::int64_t record = RecordNumber(j);
+      const std::int64_t record = RecordNumber(j, index_.Name());
       if (record > present) {
         read.cut = true;
         break;
@@ -160,7 +168,7 @@ class LineDataBase {
       read.last_record_read = record;
       const float next = j + 1.0f;
       if (next == j) {
-        read.cut = next <= last;
+        read.cut = read.at_record_limit = next <= last;
         break;
       }
       j = next;
@@ -174,7 +182,7 @@ class LineDataBase {
     std::uint8_t record[kPointRecordLength];
     Encode(first, record);
     Encode(second, record + Mbf<T>::kBytes);
-    points_.Write(RecordNumber(record_number), record);
+    points_.Write(RecordNumber(record_number, points_.Name()), record);
   }
 
   // count points into consecutive records from first_record (a whole record
@@ -187,7 +195,7 @@ class LineDataBase {
       Encode(first[k], record);
       Encode(second[k], record + Mbf<T>::kBytes);
     }
-    points_.WriteRun(RecordNumber(first_record), static_cast<std::size_t>(count), bytes_.data());
+    points_.WriteRun(RecordNumber(first_record, points_.Name()), static_cast<std::size_t>(count), bytes_.data());
   }
 
   // Index record line + 1. The index buffer persists between writes: bytes
@@ -199,7 +207,7 @@ class LineDataBase {
     EncodeSingle(record.LineCode, index_buffer_.data() + 8);
     EncodeSingle(record.Auxiliary1, index_buffer_.data() + 12);
     EncodeSingle(record.Auxiliary2, index_buffer_.data() + 16);
-    index_.Write(RecordNumber(line + 1.0f), index_buffer_.data());
+    index_.Write(RecordNumber(line + 1.0f, index_.Name()), index_buffer_.data());
   }
 
   // Point record 1 (the header block) and point records 2 to 5 (the control
@@ -221,7 +229,12 @@ class LineDataBase {
     index_.Flush();
   }
 
+  // Closes the files; an output base is put in place first, the index file
+  // last (platform::FileReplacement::Commit).
   void Close() {
+    points_.Flush();
+    index_.Flush();
+    if (replacement_) replacement_->Commit();
     points_.Close();
     index_.Close();
   }
@@ -229,8 +242,8 @@ class LineDataBase {
   const std::string& IndexFileName() const { return index_.Name(); }
 
  private:
-  static std::unique_ptr<platform::ByteFile> Open(platform::FileSystem& files, const std::string& name, Use use) {
-    return use == Use::kInput ? files.OpenForReading(name) : files.OpenForUpdate(name);
+  std::unique_ptr<platform::ByteFile> Open(platform::FileSystem& files, const std::string& name) {
+    return replacement_ ? replacement_->Add(name) : files.OpenForReading(name);
   }
 
   static void Reserve(std::vector<T>& first, std::vector<T>& second, std::int32_t count) {
@@ -248,6 +261,9 @@ class LineDataBase {
     if (!FloatToMbfSingle(value, bytes)) throw platform::RunFailure("Overflow: " + index_.Name());
   }
 
+  // Declared first: it outlives the record files, and removes the partial
+  // files of a base abandoned while it still holds their locks.
+  std::unique_ptr<platform::FileReplacement> replacement_;
   platform::RecordFile index_;
   platform::RecordFile points_;
   // Left as zero bytes until the first line record is written.

@@ -5,6 +5,7 @@
 
 #include "core/line_data_base.h"
 #include "platform/failure.h"
+#include "platform/interruption.h"
 
 namespace frame {
 namespace {
@@ -22,7 +23,10 @@ constexpr std::string_view kDisclaimerText[] = {
 constexpr std::string_view kTolerancePrompt = "ENTER TOLERANCE: ";
 constexpr std::string_view kCodePrompt = "ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): ";
 constexpr std::string_view kSameBase = "THE OUTPUT DATA BASE MUST NOT BE THE INPUT DATA BASE";
-constexpr std::string_view kIncomplete = "THE OUTPUT DATA BASE IS INCOMPLETE AND MUST NOT BE USED";
+constexpr std::string_view kNotChanged = "THE OUTPUT DATA BASE WAS NOT CHANGED";
+constexpr std::string_view kInUse = "THE OUTPUT DATA BASE IS BEING WRITTEN BY ANOTHER RUN";
+constexpr std::string_view kNoIndex = "THE OUTPUT DATA BASE HAS NO INDEX FILE";
+constexpr std::string_view kInterrupted = "INTERRUPTED";
 constexpr int kTitlePauseMilliseconds = 1000;
 
 void ShowTitleScreen(platform::Console& console, std::string_view title) {
@@ -72,16 +76,18 @@ std::string NumberText(double value) {
 
 }  // namespace
 
-std::string CutLineMessage(float line, std::int64_t last_record_read) {
-  if (last_record_read == 0) {
+std::string CutLineMessage(float line, const core::LinePointsRead& read) {
+  if (read.last_record_read == 0) {
     return "LINE " + NumberText(line) + " NOT READ: ITS RANGE LIES PAST THE END OF THE POINT FILE";
   }
-  return "LINE " + NumberText(line) + " CUT AFTER POINT RECORD " + NumberText(static_cast<double>(last_record_read)) +
-         ": ITS RANGE RUNS PAST THE END OF THE POINT FILE";
+  const std::string cut =
+      "LINE " + NumberText(line) + " CUT AFTER POINT RECORD " + NumberText(static_cast<double>(read.last_record_read));
+  if (read.at_record_limit) return cut + ": ITS RANGE RUNS PAST 16777216, THE LIMIT OF RECORD NUMBERS";
+  return cut + ": ITS RANGE RUNS PAST THE END OF THE POINT FILE";
 }
 
 std::string FailureReport(const std::string& failure) {
-  return failure + "\n" + std::string(kIncomplete) + "\n";
+  return failure + "\n" + std::string(kNotChanged) + "\n";
 }
 
 template <typename T>
@@ -118,7 +124,7 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
       if ((selected_code == -1.0f || selected_code == record.LineCode) &&
           core::ClassifyPointRange(record) != core::LineState::kNonPositive) {
         const core::LinePointsRead read = input.ReadLinePoints(record, line);
-        if (read.cut) console.PrintLine(CutLineMessage(i, read.last_record_read));
+        if (read.cut) console.PrintLine(CutLineMessage(i, read));
         const core::LineKind kind = core::KindOfCode(record.LineCode);
         if (kind != core::LineKind::kCopied) program.TreatLine(kind, line, squared_tolerance);
         writer.WriteLine(line.first.data(), line.second.data(), line.count, record);
@@ -138,18 +144,23 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
 
 template <typename T>
 int RunFilterMain(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program) {
-  std::string failure;
+  platform::EndRunOnInterruption(std::string(kInterrupted) + "\n" + std::string(kNotChanged) + "\n");
+  std::string report;
   try {
     RunFilter(console, files, program);
     return 0;
-  } catch (const platform::RunFailure& error) {
-    failure = error.what();
+  } catch (const platform::FileInUse&) {
+    // The other run's files are left alone: nothing was written.
+    report = std::string(kInUse) + "\n";
+  } catch (const platform::PlacingFailure& failure) {
+    report = std::string(failure.what()) + "\n" + std::string(kNoIndex) + "\n";
+  } catch (const platform::RunFailure& failure) {
+    report = FailureReport(failure.what());
   } catch (const std::bad_alloc&) {
-    failure = "Out of memory";
+    report = FailureReport("Out of memory");
   }
   console.EndLine();
   console.Flush();
-  const std::string report = FailureReport(failure);
   std::fputs(report.c_str(), stderr);
   std::fflush(stderr);
   return 1;

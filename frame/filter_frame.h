@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/line_buffer.h"
+#include "core/line_data_base.h"
 #include "core/line_kind.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -38,8 +39,9 @@ class FilterProgram {
 template <typename T>
 void RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program);
 
-// The line printed when a line's range runs past what can be read.
-std::string CutLineMessage(float line, std::int64_t last_record_read);
+// The line printed when a line's range runs past what can be read: past the
+// end of the point file, or past the last record number a single holds.
+std::string CutLineMessage(float line, const core::LinePointsRead& read);
 
 // The two lines of the console's report of a failure that stops the run.
 std::string FailureReport(const std::string& failure);

@@ -73,7 +73,7 @@ struct FailureCase {
 TEST(BorvenProgram, FailuresReportTwoLinesAndExitOne) {
   const FailureCase cases[] = {
       {"output folder missing", "IN\nNO/SUCH/DIR/OUT\n1\n-1\n", "Path not found: NO/SUCH/DIR/OUT.NDX"},
-      {"input past end", "IN\n", "Input past end"},
+      {"input past end", "IN\n", "Input past end: standard input"},
       {"input that cannot be read", "DIR\nOUT\n1\n-1\n", "Path is a directory: DIR.LSF"},
   };
   for (const FailureCase& row : cases) {
@@ -83,7 +83,7 @@ TEST(BorvenProgram, FailuresReportTwoLinesAndExitOne) {
     fs::create_directory(dir.Path() / "DIR.LSF");
     const Result result = RunPiped(dir.Path(), row.answers);
     EXPECT_EQ(result.status, 1) << row.id;
-    EXPECT_EQ(result.err, row.first_line + "\nTHE OUTPUT DATA BASE IS INCOMPLETE AND MUST NOT BE USED\n") << row.id;
+    EXPECT_EQ(result.err, row.first_line + "\nTHE OUTPUT DATA BASE WAS NOT CHANGED\n") << row.id;
   }
 }
 

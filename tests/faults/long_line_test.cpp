@@ -109,7 +109,7 @@ TEST(LongLine, AMillionPointsOfACopiedCodeAreWrittenWhole) {
     testing_support::TempDirectory dir;
     testing_support::PutBase(dir.Path(), "IN", base);
     testing_support::WriteText(dir.Path() / "P.PRM", "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n");
-    const faults::InputSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF"});
+    const faults::FileSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF"});
     const faults::Outcome run = faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(),
                                                    map ? "IN\nOUT\nP.PRM\n1\n-1\n" : "IN\nOUT\n1\n-1\n", kFewSeconds);
     ASSERT_FALSE(run.hung) << "map " << map << ": no end within 10 seconds";
@@ -131,7 +131,7 @@ TEST(LongLine, AMillionPointDrawingLineIsThinnedWhole) {
   const BaseBytes base = LongLineBase(false, 5, line);
   testing_support::TempDirectory dir;
   testing_support::PutBase(dir.Path(), "IN", base);
-  const faults::InputSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF"});
+  const faults::FileSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF"});
   const double tolerance = 0.5;
   const faults::Outcome run = faults::RunProgram(BORVEN_PATH, dir.Path(), "IN\nOUT\n0.5\n-1\n", kFewSeconds);
   ASSERT_FALSE(run.hung) << "no end within 10 seconds";
@@ -177,7 +177,7 @@ TEST(LongLine, AMillionPointMapLineIsThinnedWhole) {
   testing_support::TempDirectory dir;
   testing_support::PutBase(dir.Path(), "IN", base);
   testing_support::WriteText(dir.Path() / "P.PRM", "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n");
-  const faults::InputSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF", "P.PRM"});
+  const faults::FileSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF", "P.PRM"});
   const faults::Outcome run = faults::RunProgram(TAKVUR_PATH, dir.Path(), "IN\nOUT\nP.PRM\n5\n-1\n", kFewSeconds);
   ASSERT_FALSE(run.hung) << "no end within 10 seconds";
   ASSERT_EQ(run.status, 0) << run.err;
