@@ -29,14 +29,14 @@ ProjectionModule::ProjectionModule(platform::Console& console, const Projections
 void ProjectionModule::Initialise(int projection_code, const ProjectionParameters& parameters,
                                   FailureReport& report) {
   if (!projections_.Has(projection_code)) {
-    initialised_.emplace(projection_code, Status::kIllegal, nullptr);
+    initialised_ = Initialised{projection_code, Status::kIllegal, nullptr};
     return;
   }
   std::unique_ptr<ProjectionUnit> unit = projections_.Make(projection_code);
   if (unit->Initialise(parameters, report)) {
-    initialised_.emplace(projection_code, Status::kReady, std::move(unit));
+    initialised_ = Initialised{projection_code, Status::kReady, std::move(unit)};
   } else {
-    initialised_.emplace(projection_code, Status::kUnusable, nullptr);
+    initialised_ = Initialised{projection_code, Status::kUnusable, nullptr};
   }
 }
 
