@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using testing_support::BaseBuilder;
 using testing_support::BaseBytes;
 using testing_support::Bytes;
@@ -200,6 +203,43 @@ TEST(LongLine, AMillionPointMapLineIsThinnedWhole) {
     }
     ASSERT_LT(next, line.size()) << "kept point " << k << " is no input point after the one before it";
     ++next;
+  }
+}
+
+// A range that runs past record 2^24, the last record number a single holds,
+// in a point file that long (sparse: only its first and its last records are
+// written): the line is read up to record 2^24 and the screen says why.
+TEST(LongLine, ARangePastTheLimitOfRecordNumbersIsCutThere) {
+  constexpr double kLimit = 16777216;
+  const Points near_the_limit = {{41, -74}, {41.5, -74.25}, {42, -74.5}, {42.5, -74.75}};  // records 2^24 - 3 ... 2^24
+  for (bool map : {false, true}) {
+    testing_support::TempDirectory dir;
+    const BaseBuilder in = BaseBuilder(map).Record(kLimit - 3, kLimit + 20, 250, 1, 2);
+    BaseBytes base = in.Build();
+    const std::size_t record_length = map ? 16 : 8;
+    testing_support::PutBase(dir.Path(), "IN", base);
+    const fs::path points = dir.Path() / "IN.LSF";
+    fs::resize_file(points, (static_cast<std::uintmax_t>(kLimit) + 10) * record_length);
+    const BaseBytes tail = LongLineBase(map, 250, near_the_limit);
+    std::fstream file(points, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>((kLimit - 4) * record_length));
+    file.write(reinterpret_cast<const char*>(tail.points.data() + 5 * record_length),
+               static_cast<std::streamsize>(4 * record_length));
+    file.close();
+    testing_support::WriteText(dir.Path() / "P.PRM", "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n");
+
+    const faults::Outcome run = faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(),
+                                                   map ? "IN\nOUT\nP.PRM\n1\n-1\n" : "IN\nOUT\n1\n-1\n", kFewSeconds);
+    ASSERT_FALSE(run.hung) << "map " << map;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("LINE 1 CUT AFTER POINT RECORD 16777216: ITS RANGE RUNS PAST 16777216, THE LIMIT OF "
+                           "RECORD NUMBERS\n"),
+              std::string::npos)
+        << run.out;
+    const BaseBytes want = BaseBuilder(map).Line(250, near_the_limit, 1, 2).HeaderTail(1, 2).Build();
+    const BaseBytes output = faults::ReadBase(dir.Path(), "OUT");
+    EXPECT_EQ(faults::Difference(output.index, want.index), "") << "index file, map " << map;
+    EXPECT_EQ(faults::Difference(output.points, want.points), "") << "point file, map " << map;
   }
 }
 
