@@ -46,9 +46,8 @@ BaseBytes ManyLinesBase(bool map) {
 }
 
 // One row of a fault table. Fault() gives the usual case: both programs,
-// the long-line base, output OUT, no limits, the failure after the output
-// base is opened, transverse Mercator for TAKVUR; each row then names only
-// what differs.
+// the long-line base, output OUT, no limits, transverse Mercator for TAKVUR;
+// each row then names only what differs.
 struct FaultCase {
   const char* id = "";
   std::string failure;  // the first line of the report
@@ -57,8 +56,7 @@ struct FaultCase {
   void (*prepare)(const fs::path& directory) = nullptr;  // makes the fault
   std::string output_name = "OUT";
   RunLimits limits;
-  // The failure comes before the output base is opened.
-  bool before_output = false;
+  bool not_as_root = false;  // root may write any file
   const char* parameter_file = nullptr;  // TAKVUR's; transverse Mercator when null
 
   FaultCase& TakvurOnly() { return programs = kTakvurOnly, *this; }
@@ -67,7 +65,7 @@ struct FaultCase {
   FaultCase& Output(std::string name) { return output_name = std::move(name), *this; }
   FaultCase& FileSizeLimit(rlim_t bytes) { return limits.file_size = bytes, *this; }
   FaultCase& Deadline(int seconds) { return limits.deadline_seconds = seconds, *this; }
-  FaultCase& BeforeOutput() { return before_output = true, *this; }
+  FaultCase& NotAsRoot() { return not_as_root = true, *this; }
   FaultCase& ParameterFile(const char* text) { return parameter_file = text, *this; }
 };
 
@@ -80,7 +78,7 @@ FaultCase Fault(const char* id, std::string failure) {
 
 // A parameter file that stops TAKVUR before it opens the data bases.
 FaultCase ParameterFault(const char* id, std::string failure, const char* text) {
-  return Fault(id, std::move(failure)).TakvurOnly().BeforeOutput().ParameterFile(text);
+  return Fault(id, std::move(failure)).TakvurOnly().ParameterFile(text);
 }
 
 std::string Answers(bool map, const std::string& input, const std::string& output) {
@@ -113,6 +111,7 @@ void RunCase(const FaultCase& row, bool map) {
 
 void RunTable(const std::vector<FaultCase>& cases) {
   for (const FaultCase& row : cases) {
+    if (row.not_as_root && ::geteuid() == 0) continue;
     if (row.programs == kBoth) RunCase(row, false);
     RunCase(row, true);
   }
@@ -139,6 +138,11 @@ void InputPointsAreAFolder(const fs::path& dir) {
   fs::create_directory(dir / "IN.LSF");
 }
 void OutputIndexIsAFolder(const fs::path& dir) { fs::create_directory(dir / "OUT.NDX"); }
+void OutputPointsAreReadOnly(const fs::path& dir) {
+  testing_support::WriteText(dir / "OUT.NDX", "an old index file");
+  testing_support::WriteText(dir / "OUT.LSF", "an old point file");
+  fs::permissions(dir / "OUT.LSF", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
 void OutputPointsAreADevice(const fs::path& dir) { fs::create_symlink("/dev/full", dir / "OUT.LSF"); }
 void OutputIndexIsADevice(const fs::path& dir) { fs::create_symlink("/dev/null", dir / "OUT.NDX"); }
 void InputIndexIsAFifo(const fs::path& dir) {
@@ -158,30 +162,33 @@ void ParameterFileIsAFifo(const fs::path& dir) {
 TEST(SystemFaults, PathsAndFilesThatCannotBeUsed) {
   const std::string long_name(300, 'A');
   const std::vector<FaultCase> cases = {
-      Fault("output folder does not exist", "Path not found: NO/SUCH/OUT.NDX").Output("NO/SUCH/OUT").BeforeOutput(),
+      Fault("output folder does not exist", "Path not found: NO/SUCH/OUT.NDX").Output("NO/SUCH/OUT"),
       Fault("output index file is a folder", "Path is a directory: OUT.NDX").Prepare(OutputIndexIsAFolder),
-      Fault("output name too long", "Bad file name: " + long_name + ".NDX").Output(long_name).BeforeOutput(),
-      Fault("input index file is a folder", "Path is a directory: IN.NDX").Prepare(InputIndexIsAFolder).BeforeOutput(),
+      Fault("output name too long", "Bad file name: " + long_name + ".NDX").Output(long_name),
+      Fault("input index file is a folder", "Path is a directory: IN.NDX").Prepare(InputIndexIsAFolder),
       Fault("input point file is a folder", "Path is a directory: IN.LSF")
           .Prepare(InputPointsAreAFolder)
-          .BeforeOutput(),
+          ,
       // A FIFO has no records; opening one must not wait for a writer.
       Fault("input index file is a FIFO", "Bad file mode: IN.NDX")
           .Prepare(InputIndexIsAFifo)
           .Deadline(5)
-          .BeforeOutput(),
+          ,
       Fault("output point file is a FIFO", "Bad file mode: OUT.LSF").Prepare(OutputPointsAreAFifo).Deadline(5),
+      Fault("output point file may not be written", "Permission denied: OUT.LSF")
+          .Prepare(OutputPointsAreReadOnly)
+          .NotAsRoot(),
       // A device is never replaced by a file.
       Fault("output point file is a link to a device", "Bad file mode: OUT.LSF").Prepare(OutputPointsAreADevice),
       Fault("output index file is a link to a device", "Bad file mode: OUT.NDX").Prepare(OutputIndexIsADevice),
       // The open is asked again; then the piped answers run out.
-      Fault("parameter file is a folder", "Input past end: standard input").TakvurOnly().Prepare(ParameterFileIsAFolder).BeforeOutput(),
+      Fault("parameter file is a folder", "Input past end: standard input").TakvurOnly().Prepare(ParameterFileIsAFolder),
       // Read without waiting for a writer: a file of no items.
       Fault("parameter file is a FIFO", "Input past end of file: P.PRM")
           .TakvurOnly()
           .Prepare(ParameterFileIsAFifo)
           .Deadline(5)
-          .BeforeOutput(),
+          ,
   };
   RunTable(cases);
 }
