@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/mbf.h"
 #include "support/program_run.h"
 #include "support/test_bases.h"
 
@@ -26,6 +28,25 @@ namespace faults {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
+
+// Points (first, second) encoded at the end of a point file, as MBF doubles
+// (map) or singles, in bulk: the test helper's encoder makes a small vector
+// per number, too slow for millions of points under the sanitizers.
+inline void AppendPoints(bool map, const std::vector<std::array<double, 2>>& points, Bytes& file) {
+  const std::size_t width = map ? 8 : 4;
+  std::size_t at = file.size();
+  file.resize(at + points.size() * 2 * width);
+  for (const auto& point : points) {
+    for (const double value : point) {
+      if (map) {
+        core::DoubleToMbfDouble(value, &file[at]);
+      } else {
+        core::FloatToMbfSingle(static_cast<float>(value), &file[at]);
+      }
+      at += width;
+    }
+  }
+}
 
 // The whole file in one read (the tests' files run to many megabytes).
 inline Bytes ReadAll(const fs::path& path) {

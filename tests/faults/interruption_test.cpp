@@ -23,7 +23,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/mbf.h"
 #include "faults/fault_run.h"
 #include "support/program_run.h"
 #include "support/test_bases.h"
@@ -42,35 +41,24 @@ constexpr auto kPatience = std::chrono::seconds(20);  // a program that takes lo
 
 // 40000 lines of 10 points, every tenth of code 5 (thinned), the others of
 // code 250 (copied). A pass prints some 320 kB of line numbers, far more than
-// a pipe holds, and writes megabytes of points. Encoded in bulk.
+// a pipe holds, and writes megabytes of points.
 BaseBytes LargeBase(bool map) {
   constexpr int kLines = 40000;
   constexpr int kLinePoints = 10;
   BaseBuilder builder(map);
+  std::vector<std::array<double, 2>> points;
   for (int line = 0; line < kLines; ++line) {
     const double first = 6.0 + line * kLinePoints;
     builder.Record(first, first + kLinePoints - 1, line % 10 == 0 ? 5 : 250, line % 7, 1);
+    for (int k = 0; k < kLinePoints; ++k) {
+      points.push_back({(map ? 40.0 : 100.0) + (line % 200) / 64.0 + k / 1024.0,
+                        (map ? -75.0 : 300.0) + (line / 200) / 64.0 + ((k * 7) % 3) / 512.0});
+    }
   }
   BaseBytes base = builder.Build();
   const Bytes used = testing_support::MbfSingle(5.0 + kLines * kLinePoints);
   std::copy(used.begin(), used.end(), base.index.begin() + 8);
-  const std::size_t width = map ? 8 : 4;
-  std::size_t at = base.points.size();
-  base.points.resize(at + static_cast<std::size_t>(kLines) * kLinePoints * 2 * width);
-  for (int line = 0; line < kLines; ++line) {
-    for (int k = 0; k < kLinePoints; ++k) {
-      const double first = (map ? 40.0 : 100.0) + (line % 200) / 64.0 + k / 1024.0;
-      const double second = (map ? -75.0 : 300.0) + (line / 200) / 64.0 + ((k * 7) % 3) / 512.0;
-      for (const double value : {first, second}) {
-        if (map) {
-          core::DoubleToMbfDouble(value, &base.points[at]);
-        } else {
-          core::FloatToMbfSingle(static_cast<float>(value), &base.points[at]);
-        }
-        at += width;
-      }
-    }
-  }
+  faults::AppendPoints(map, points, base.points);
   return base;
 }
 

@@ -64,27 +64,13 @@ Points Coastline(bool map, double origin_first, double origin_second, double uni
   return points;
 }
 
-// A base of one line holding all the points, from point record 6. The
-// million points are encoded in bulk here (the test helper's encoder makes
-// a small vector per number, too slow under the sanitizers).
+// A base of one line holding all the points, from point record 6.
 BaseBytes LongLineBase(bool map, double code, const Points& line) {
   const double last = 5 + static_cast<double>(line.size());
   BaseBytes base = BaseBuilder(map).Record(6, last, code).Build();
   const Bytes used = testing_support::MbfSingle(last);  // PointRecordsUsed
   std::copy(used.begin(), used.end(), base.index.begin() + 8);
-  const std::size_t width = map ? 8 : 4;
-  std::size_t at = base.points.size();
-  base.points.resize(at + line.size() * 2 * width);
-  for (const auto& point : line) {
-    for (const double value : point) {
-      if (map) {
-        core::DoubleToMbfDouble(value, &base.points[at]);
-      } else {
-        core::FloatToMbfSingle(static_cast<float>(value), &base.points[at]);
-      }
-      at += width;
-    }
-  }
+  faults::AppendPoints(map, line, base.points);
   return base;
 }
 
@@ -220,11 +206,11 @@ TEST(LongLine, ARangePastTheLimitOfRecordNumbersIsCutThere) {
     testing_support::PutBase(dir.Path(), "IN", base);
     const fs::path points = dir.Path() / "IN.LSF";
     fs::resize_file(points, (static_cast<std::uintmax_t>(kLimit) + 10) * record_length);
-    const BaseBytes tail = LongLineBase(map, 250, near_the_limit);
+    Bytes tail;
+    faults::AppendPoints(map, near_the_limit, tail);
     std::fstream file(points, std::ios::in | std::ios::out | std::ios::binary);
     file.seekp(static_cast<std::streamoff>((kLimit - 4) * record_length));
-    file.write(reinterpret_cast<const char*>(tail.points.data() + 5 * record_length),
-               static_cast<std::streamsize>(4 * record_length));
+    file.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
     file.close();
     testing_support::WriteText(dir.Path() / "P.PRM", "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n");
 
