@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,11 +40,14 @@ const std::string kInterrupted = "INTERRUPTED\n" + faults::kNotChanged + "\n";
 const std::string kInUse = "THE OUTPUT DATA BASE IS BEING WRITTEN BY ANOTHER RUN\n";
 constexpr auto kPatience = std::chrono::seconds(20);  // a program that takes longer hangs
 
-// 40000 lines of 10 points, every tenth of code 5 (thinned), the others of
-// code 250 (copied). A pass prints some 320 kB of line numbers, far more than
-// a pipe holds, and writes megabytes of points.
+// The output pipe holds this much; a pass prints far more.
+constexpr int kPipeBytes = 65536;
+
+// 30000 lines of 10 points, every tenth of code 5 (thinned), the others of
+// code 250 (copied). A pass prints some 230 kB of line numbers and writes
+// megabytes of points.
 BaseBytes LargeBase(bool map) {
-  constexpr int kLines = 40000;
+  constexpr int kLines = 30000;
   constexpr int kLinePoints = 10;
   BaseBuilder builder(map);
   std::vector<std::array<double, 2>> points;
@@ -103,6 +107,7 @@ class LiveRun {
     ::close(out[1]);
     input_ = in[1];
     output_ = out[0];
+    ::fcntl(output_, F_SETPIPE_SZ, kPipeBytes);
   }
   ~LiveRun() {
     if (pid_ > 0) {
@@ -151,6 +156,7 @@ class LiveRun {
   // then held in the middle of printing the line numbers of a pass.
   bool WaitUntilOutputIsFull() {
     const int capacity = ::fcntl(output_, F_GETPIPE_SZ);
+    if (capacity > kPipeBytes) return false;  // a pass might fit into it
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     for (;;) {
       int waiting = 0;
@@ -333,73 +339,83 @@ void RunSignalCase(const Scene& scene, const SignalCase& row, const std::string&
   EXPECT_EQ(faults::PartialFilesLeft(scene.Path(), output), "") << id;
 }
 
+// One scene for each program, made once for all cases; each case writes
+// its own output base.
 class Interruptions : public testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() {
     // Answers written to a program that has ended must not end the test.
     ::signal(SIGPIPE, SIG_IGN);
+    for (const bool map : {false, true}) scenes_[map] = std::make_unique<Scene>(map);
   }
+  static void TearDownTestSuite() { scenes_.clear(); }
+  const Scene& TheScene() const { return *scenes_.at(GetParam()); }
   std::string Id(const char* what) const { return std::string(what) + (GetParam() ? " (takvur)" : " (borven)"); }
+
+ private:
+  static inline std::map<bool, std::unique_ptr<Scene>> scenes_;
 };
 
 TEST_P(Interruptions, ASignalLeavesTheOldBaseWhole) {
-  const Scene scene(GetParam());
   int number = 0;
-  for (const SignalCase& row : kSignals) RunSignalCase(scene, row, Id(row.id), "OUT" + std::to_string(++number));
+  for (const SignalCase& row : kSignals) RunSignalCase(TheScene(), row, Id(row.id), "OUT" + std::to_string(++number));
 }
 
 // SIGXFSZ keeps its default action (to kill) in the child: the program
 // ignores it itself and reports the write that failed.
 TEST_P(Interruptions, AFileSizeLimitStopsTheRunAndLeavesTheOldBase) {
-  const Scene scene(GetParam());
-  scene.PutOldBase("OUT");
+  const std::string output = "LIMIT";
+  const Scene& scene = TheScene();
+  scene.PutOldBase(output);
   LiveRun run(scene.Program(), scene.Path(), 200000);
-  run.Send(scene.Dialogue("OUT") + "-1\n");
+  run.Send(scene.Dialogue(output) + "-1\n");
   const Exit exit = run.Wait();
   EXPECT_TRUE(exit.exited && exit.code == 1) << Id("file size limit") << ": signal " << exit.signal;
-  EXPECT_EQ(run.Err(), "File too large: OUT.LSF\n" + faults::kNotChanged + "\n");
-  EXPECT_EQ(scene.StateOf("OUT"), BaseState::kOld) << Name(scene.StateOf("OUT"));
-  EXPECT_EQ(faults::PartialFilesLeft(scene.Path(), "OUT"), "");
+  EXPECT_EQ(run.Err(), "File too large: LIMIT.LSF\n" + faults::kNotChanged + "\n");
+  EXPECT_EQ(scene.StateOf(output), BaseState::kOld) << Name(scene.StateOf(output));
+  EXPECT_EQ(faults::PartialFilesLeft(scene.Path(), output), "");
 }
 
 // As in "borven | head -c 300": what can no longer be shown is dropped and
 // the run finishes its base.
 TEST_P(Interruptions, AClosedOutputDoesNotStopTheRun) {
-  const Scene scene(GetParam());
-  scene.PutOldBase("OUT");
+  const std::string output = "CLOSED";
+  const Scene& scene = TheScene();
+  scene.PutOldBase(output);
   LiveRun run(scene.Program(), scene.Path());
   // The title screen comes before the first prompt waits for its answer.
   ASSERT_TRUE(run.ReadBytes(300)) << Id("closed output");
   run.CloseOutput();
-  run.Send(scene.Dialogue("OUT") + "-1\n");
+  run.Send(scene.Dialogue(output) + "-1\n");
   const Exit exit = run.Wait();
   EXPECT_TRUE(exit.exited && exit.code == 0) << Id("closed output") << ": signal " << exit.signal;
   EXPECT_EQ(run.Err(), "");
-  EXPECT_EQ(scene.StateOf("OUT"), BaseState::kNew) << Name(scene.StateOf("OUT"));
-  EXPECT_EQ(faults::PartialFilesLeft(scene.Path(), "OUT"), "");
+  EXPECT_EQ(scene.StateOf(output), BaseState::kNew) << Name(scene.StateOf(output));
+  EXPECT_EQ(faults::PartialFilesLeft(scene.Path(), output), "");
 }
 
 TEST_P(Interruptions, ASecondRunIntoTheSameBaseIsRefused) {
-  const Scene scene(GetParam());
-  scene.PutOldBase("OUT");
+  const std::string output = "TWICE";
+  const Scene& scene = TheScene();
+  scene.PutOldBase(output);
   LiveRun first(scene.Program(), scene.Path());
-  first.Send(scene.Dialogue("OUT"));
+  first.Send(scene.Dialogue(output));
   ASSERT_TRUE(first.ReadUntil(kCodePrompt)) << Id("first run");
 
   LiveRun second(scene.Program(), scene.Path());
-  second.Send(scene.Dialogue("OUT") + "-1\n");
+  second.Send(scene.Dialogue(output) + "-1\n");
   const Exit refused = second.Wait();
   EXPECT_TRUE(refused.exited && refused.code == 1) << Id("second run") << ": signal " << refused.signal;
   EXPECT_EQ(second.Err(), kInUse);
-  EXPECT_EQ(scene.StateOf("OUT"), BaseState::kOld) << Name(scene.StateOf("OUT"));
-  EXPECT_EQ(faults::PartialFilesLeft(scene.Path(), "OUT"), "OUT.NDX.partial OUT.LSF.partial ")
+  EXPECT_EQ(scene.StateOf(output), BaseState::kOld) << Name(scene.StateOf(output));
+  EXPECT_EQ(faults::PartialFilesLeft(scene.Path(), output), "TWICE.NDX.partial TWICE.LSF.partial ")
       << "the first run's files are left to it";
 
   first.Send("-1\n");
   const Exit finished = first.Wait();
   EXPECT_TRUE(finished.exited && finished.code == 0) << Id("first run") << "\n" << first.Err();
-  EXPECT_EQ(scene.StateOf("OUT"), BaseState::kNew) << Name(scene.StateOf("OUT"));
-  EXPECT_EQ(faults::PartialFilesLeft(scene.Path(), "OUT"), "");
+  EXPECT_EQ(scene.StateOf(output), BaseState::kNew) << Name(scene.StateOf(output));
+  EXPECT_EQ(faults::PartialFilesLeft(scene.Path(), output), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFilters, Interruptions, testing::Values(false, true),
