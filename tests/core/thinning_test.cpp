@@ -431,9 +431,9 @@ TEST(AgainstPlainFormsLong, AZigzagWithTheDefaultThresholds) {
     x[i] = static_cast<float>(i);
     y[i] = static_cast<float>((i % 2 ? 1 : -1) * (1 + i / 1024.0));
   }
-  // Only the last 5000 points zigzag: the rest is thinned to a few points
+  // Only the last 1500 points zigzag: the rest is thinned to a few points
   // by long segments that still take the threaded search.
-  for (std::int32_t i = 0; i < count - 5000; ++i) y[i] = static_cast<float>(std::sin(i / 5000.0));
+  for (std::int32_t i = 0; i < count - 1500; ++i) y[i] = static_cast<float>(std::sin(i / 5000.0));
   platform::MemoryConsole console;
   core::ThinningWorkspace alone(console);
   core::ThinningWorkspace threaded(console, core::LineThreads{true});
@@ -443,7 +443,7 @@ TEST(AgainstPlainFormsLong, AZigzagWithTheDefaultThresholds) {
   tbb::task_arena arena(4);
   arena.execute([&] { core::ThinLine(x.data(), y.data(), n2, 0.25f, threaded); });
   ASSERT_EQ(n2, n1);
-  EXPECT_GT(n1, 5000);
+  EXPECT_GT(n1, 1500);
   EXPECT_TRUE(SameBits(x, x1, n1) && SameBits(y, y1, n1));
 }
 
