@@ -4,9 +4,11 @@
 // points, and failures part-way (a full disk, a damaged record).
 
 #include <gtest/gtest.h>
+#include <tbb/info.h>
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,34 @@ TEST(Threads, AMapLineThatTakesThePlanePointOfTheLineBeforeIsTreatedAgain) {
   line = line_of(good);
   first->TreatLine(core::LineKind::kWholeLine, line, 100);
   EXPECT_TRUE(first->Settle(screen));
+}
+
+}  // namespace
+
+namespace {
+
+struct SettingCase {
+  const char* value;  // null: the variable is not set
+  int threads;        // 0: refused; -1: all the cores
+};
+
+const SettingCase kSettings[] = {
+    {nullptr, -1}, {"", -1},  {"1", 1},   {"2", 2},     {"256", 256}, {"0", 0},
+    {"257", 0},    {"-2", 0}, {"3x", 0}, {" 4", 0}, {"99999999999", 0},
+};
+
+TEST(Threads, TheSettingIsAWholeNumberFromOneUp) {
+  for (const SettingCase& row : kSettings) {
+    const std::optional<std::string> setting =
+        row.value == nullptr ? std::nullopt : std::optional<std::string>(row.value);
+    const std::string id = row.value == nullptr ? "unset" : row.value;
+    if (row.threads == 0) {
+      EXPECT_THROW(frame::ThreadCount(setting), platform::RunFailure) << id;
+    } else {
+      EXPECT_EQ(frame::ThreadCount(setting), row.threads == -1 ? tbb::info::default_concurrency() : row.threads)
+          << id;
+    }
+  }
 }
 
 }  // namespace
