@@ -331,10 +331,18 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
     std::printf("  takvur / PROJ, all threads          %7.3f   (<= 0.2 on 8 cores or more; here the speed-up)\n",
                 takvur_proj);
   }
-  std::printf("  borven speed-up, all threads / 1    %7.2f   (>= 0.7 x %d = %.2f) %s\n", borven_speedup, threads,
-              wanted_speedup, Verdict(borven_speedup >= wanted_speedup));
-  std::printf("  takvur speed-up, all threads / 1    %7.2f   (>= 0.7 x %d = %.2f) %s\n", takvur_speedup, threads,
-              wanted_speedup, Verdict(takvur_speedup >= wanted_speedup));
+  // On fewer than 8 cores the whole run on all threads is held to 0.7 x
+  // cores times the speed of one thread instead.
+  const auto speedup = [&](const char* program, double value) {
+    if (many_cores) {
+      std::printf("  %s speed-up, all threads / 1    %7.2f\n", program, value);
+    } else {
+      std::printf("  %s speed-up, all threads / 1    %7.2f   (>= 0.7 x %d = %.2f) %s\n", program, value, threads,
+                  wanted_speedup, Verdict(value >= wanted_speedup));
+    }
+  };
+  speedup("borven", borven_speedup);
+  speedup("takvur", takvur_speedup);
   std::printf("  zigzag of %d points, borven       %7.2f s (<= 30 s)  %s\n", zigzag_points, zigzag_threaded,
               Verdict(zigzag_threaded <= 30.0));
   std::printf("  zigzag, all threads / 1 thread      %7.3f   (<= 0.1)   %s  (%.2f s on 1 thread)\n",
