@@ -116,8 +116,9 @@ class LineDataBase {
   // long, but never past the last record of the point file nor past the last
   // record number a single addresses: a damaged range cannot ask for points
   // the file does not hold. A kRecordZero range stops the run with "Bad
-  // record number: IN.NDX" (the index file holds the number); a kReversed one reads nothing (and counts as cut when
-  // FirstPoint is whole and LastPoint lies past the end of the point file).
+  // record number: IN.NDX" (the index file holds the number); a kReversed
+  // one reads nothing (and counts as cut when FirstPoint is whole and
+  // LastPoint lies past the end of the point file).
   LinePointsRead ReadLinePoints(const LineIndexRecord& line, LineBuffer<T>& buffer) {
     const LinePointsRead read = ReadLinePoints(line, buffer.first, buffer.second);
     buffer.count = read.count;
@@ -125,6 +126,15 @@ class LineDataBase {
   }
 
   LinePointsRead ReadLinePoints(const LineIndexRecord& line, std::vector<T>& first, std::vector<T>& second) {
+    const LinePointsRead read = ReadLinePointRecords(line, bytes_);
+    DecodePointRecords(bytes_.data(), read.count, first, second);
+    return read;
+  }
+
+  // The point records of ReadLinePoints as stored, one after the other, not
+  // yet decoded: records holds read.count records of kPointRecordLength
+  // bytes.
+  LinePointsRead ReadLinePointRecords(const LineIndexRecord& line, std::vector<std::uint8_t>& records) {
     LinePointsRead read;
     const std::int64_t present = points_.RecordsPresent();
     const float start = line.FirstPoint;
@@ -140,31 +150,22 @@ class LineDataBase {
         read.cut = read.at_record_limit = true;
       }
       read.count = static_cast<std::int32_t>(std::max<std::int64_t>(to - from + 1, 0));
-      Reserve(first, second, read.count);
-      bytes_.resize(static_cast<std::size_t>(read.count) * kPointRecordLength);
-      if (read.count > 0) points_.ReadRun(from, static_cast<std::size_t>(read.count), bytes_.data());
-      for (std::int32_t k = 0; k < read.count; ++k) {
-        const std::uint8_t* record = bytes_.data() + static_cast<std::size_t>(k) * kPointRecordLength;
-        first[k] = Mbf<T>::Decode(record);
-        second[k] = Mbf<T>::Decode(record + Mbf<T>::kBytes);
-      }
+      records.resize(static_cast<std::size_t>(read.count) * kPointRecordLength);
+      if (read.count > 0) points_.ReadRun(from, static_cast<std::size_t>(read.count), records.data());
       read.last_record_read = read.count > 0 ? from + read.count - 1 : 0;
       return read;
     }
     // Fractional point numbers: each J rounds to its own record.
-    std::int32_t count = 0;
+    records.clear();
     for (float j = start; j <= last;) {
       const std::int64_t record = RecordNumber(j, index_.Name());
       if (record > present) {
         read.cut = true;
         break;
       }
-      Reserve(first, second, count + 1);
-      std::uint8_t bytes[kPointRecordLength];
-      points_.Read(record, bytes);
-      first[count] = Mbf<T>::Decode(bytes);
-      second[count] = Mbf<T>::Decode(bytes + Mbf<T>::kBytes);
-      ++count;
+      records.resize(records.size() + kPointRecordLength);
+      points_.Read(record, records.data() + records.size() - kPointRecordLength);
+      ++read.count;
       read.last_record_read = record;
       const float next = j + 1.0f;
       if (next == j) {
@@ -173,8 +174,18 @@ class LineDataBase {
       }
       j = next;
     }
-    read.count = count;
     return read;
+  }
+
+  // count point records into first and second, grown as needed.
+  static void DecodePointRecords(const std::uint8_t* records, std::int32_t count, std::vector<T>& first,
+                                 std::vector<T>& second) {
+    Reserve(first, second, count);
+    for (std::int32_t k = 0; k < count; ++k) {
+      const std::uint8_t* record = records + static_cast<std::size_t>(k) * kPointRecordLength;
+      first[k] = Mbf<T>::Decode(record);
+      second[k] = Mbf<T>::Decode(record + Mbf<T>::kBytes);
+    }
   }
 
   // The output side. Overflow stops the run when MBF cannot hold a value.
@@ -190,12 +201,25 @@ class LineDataBase {
   void WritePoints(float first_record, const T* first, const T* second, std::int32_t count) {
     if (count <= 0) return;
     bytes_.resize(static_cast<std::size_t>(count) * kPointRecordLength);
+    WritePointRecords(first_record, bytes_.data(), count, EncodePointRecords(first, second, count, bytes_.data()));
+  }
+
+  // Point records made by EncodePointRecords; when it found a value that MBF
+  // cannot hold (encoded false), the run stops with "Overflow" as WritePoints
+  // would, and nothing is written.
+  void WritePointRecords(float first_record, const std::uint8_t* records, std::int32_t count, bool encoded) {
+    if (!encoded) RefuseValue(points_);
+    if (count > 0) points_.WriteRun(RecordNumber(first_record, points_.Name()), static_cast<std::size_t>(count), records);
+  }
+
+  // count points as point records; false, and the records unfinished, when
+  // MBF cannot hold one of the values.
+  static bool EncodePointRecords(const T* first, const T* second, std::int32_t count, std::uint8_t* records) {
     for (std::int32_t k = 0; k < count; ++k) {
-      std::uint8_t* record = bytes_.data() + static_cast<std::size_t>(k) * kPointRecordLength;
-      Encode(first[k], record);
-      Encode(second[k], record + Mbf<T>::kBytes);
+      std::uint8_t* record = records + static_cast<std::size_t>(k) * kPointRecordLength;
+      if (!Mbf<T>::Encode(first[k], record) || !Mbf<T>::Encode(second[k], record + Mbf<T>::kBytes)) return false;
     }
-    points_.WriteRun(RecordNumber(first_record, points_.Name()), static_cast<std::size_t>(count), bytes_.data());
+    return true;
   }
 
   // Index record line + 1. The index buffer persists between writes: bytes
@@ -254,11 +278,14 @@ class LineDataBase {
     }
   }
 
+  [[noreturn]] static void RefuseValue(const platform::RecordFile& file) {
+    throw platform::RunFailure("Overflow: " + file.Name());
+  }
   void Encode(T value, std::uint8_t* bytes) const {
-    if (!Mbf<T>::Encode(value, bytes)) throw platform::RunFailure("Overflow: " + points_.Name());
+    if (!Mbf<T>::Encode(value, bytes)) RefuseValue(points_);
   }
   void EncodeSingle(float value, std::uint8_t* bytes) const {
-    if (!FloatToMbfSingle(value, bytes)) throw platform::RunFailure("Overflow: " + index_.Name());
+    if (!FloatToMbfSingle(value, bytes)) RefuseValue(index_);
   }
 
   // Declared first: it outlives the record files, and removes the partial
@@ -286,17 +313,14 @@ class LineWriter {
   // A line of count points (possibly none) with the code and auxiliary values
   // of its input record.
   void WriteLine(const T* first, const T* second, std::int32_t count, const LineIndexRecord& line) {
-    if (lines_written_ + 2.0f > kLargestExactRecord ||
-        static_cast<double>(count) > static_cast<double>(kLargestExactRecord - point_records_used_)) {
-      throw platform::RunFailure("Overflow: record numbers beyond 16777216 needed in " + output_.IndexFileName());
-    }
-    lines_written_ += 1.0f;
-    const float first_record = point_records_used_ + 1.0f;
-    const float last_record = static_cast<float>(count) + point_records_used_;
-    output_.WritePoints(first_record, first, second, count);
-    output_.WriteLineIndex(lines_written_,
-                           LineIndexRecord{first_record, last_record, line.LineCode, line.Auxiliary1, line.Auxiliary2});
-    point_records_used_ += static_cast<float>(count);
+    Write(count, line, [&](float first_record) { output_.WritePoints(first_record, first, second, count); });
+  }
+
+  // The same for a line whose points are point records of
+  // LineDataBase::EncodePointRecords (encoded as it returned).
+  void WriteLineRecords(const std::uint8_t* records, std::int32_t count, bool encoded, const LineIndexRecord& line) {
+    Write(count, line,
+          [&](float first_record) { output_.WritePointRecords(first_record, records, count, encoded); });
   }
 
   // The output headers at the finish: the lines and point records written,
@@ -310,6 +334,21 @@ class LineWriter {
   }
 
  private:
+  template <typename WritePoints>
+  void Write(std::int32_t count, const LineIndexRecord& line, WritePoints write_points) {
+    if (lines_written_ + 2.0f > kLargestExactRecord ||
+        static_cast<double>(count) > static_cast<double>(kLargestExactRecord - point_records_used_)) {
+      throw platform::RunFailure("Overflow: record numbers beyond 16777216 needed in " + output_.IndexFileName());
+    }
+    lines_written_ += 1.0f;
+    const float first_record = point_records_used_ + 1.0f;
+    const float last_record = static_cast<float>(count) + point_records_used_;
+    write_points(first_record);
+    output_.WriteLineIndex(lines_written_,
+                           LineIndexRecord{first_record, last_record, line.LineCode, line.Auxiliary1, line.Auxiliary2});
+    point_records_used_ += static_cast<float>(count);
+  }
+
   LineDataBase<T>& output_;
   float lines_written_ = 0.0f;
   float point_records_used_ = kReservedPointRecords;

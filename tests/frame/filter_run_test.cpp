@@ -29,7 +29,7 @@ struct RunResult {
 
 void RunBorven(RunResult& run, const std::vector<std::string>& replies) {
   platform::MemoryConsole console(replies);
-  borven::DrawingFilter program(console);
+  borven::DrawingFilter program;
   run.failure = testing_support::RunSession(console, run.files, program);
   run.transcript = console.Output();
 }
