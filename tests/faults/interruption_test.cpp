@@ -361,37 +361,45 @@ TEST_P(Interruptions, ASignalLeavesTheOldBaseWhole) {
   for (const SignalCase& row : kSignals) RunSignalCase(TheScene(), row, Id(row.id), "OUT" + std::to_string(++number));
 }
 
-// SIGXFSZ keeps its default action (to kill) in the child: the program
-// ignores it itself and reports the write that failed.
-TEST_P(Interruptions, AFileSizeLimitStopsTheRunAndLeavesTheOldBase) {
-  const std::string output = "LIMIT";
-  const Scene& scene = TheScene();
-  scene.PutOldBase(output);
-  LiveRun run(scene.Program(), scene.Path(), 200000);
-  run.Send(scene.Dialogue(output) + "-1\n");
-  const Exit exit = run.Wait();
-  EXPECT_TRUE(exit.exited && exit.code == 1) << Id("file size limit") << ": signal " << exit.signal;
-  EXPECT_EQ(run.Err(), "File too large: LIMIT.LSF\n" + faults::kNotChanged + "\n");
-  EXPECT_EQ(scene.StateOf(output), BaseState::kOld) << Name(scene.StateOf(output));
-  EXPECT_EQ(faults::PartialFilesLeft(scene.Path(), output), "");
-}
+// Limits of the system met on the way. A file size limit: SIGXFSZ keeps its
+// default action (to kill) in the child, the program ignores it itself and
+// reports the write that failed. An output that stops being read, as in
+// "borven | head -c 300": what can no longer be shown is dropped and the run
+// finishes its base.
+struct LimitCase {
+  const char* id;
+  const char* output;
+  rlim_t file_size_limit;  // 0: none
+  bool output_closed;      // after the first 300 bytes, before any answer
+  int exit_code;
+  std::string err;
+  BaseState state;
+};
 
-// As in "borven | head -c 300": what can no longer be shown is dropped and
-// the run finishes its base.
-TEST_P(Interruptions, AClosedOutputDoesNotStopTheRun) {
-  const std::string output = "CLOSED";
+const LimitCase kLimits[] = {
+    {"file size limit", "LIMIT", 200000, false, 1, "File too large: LIMIT.LSF\n" + faults::kNotChanged + "\n",
+     BaseState::kOld},
+    {"output closed", "CLOSED", 0, true, 0, "", BaseState::kNew},
+};
+
+TEST_P(Interruptions, ALimitOfTheSystemEndsTheRunWithTheOldBaseOrTheNew) {
   const Scene& scene = TheScene();
-  scene.PutOldBase(output);
-  LiveRun run(scene.Program(), scene.Path());
-  // The title screen comes before the first prompt waits for its answer.
-  ASSERT_TRUE(run.ReadBytes(300)) << Id("closed output");
-  run.CloseOutput();
-  run.Send(scene.Dialogue(output) + "-1\n");
-  const Exit exit = run.Wait();
-  EXPECT_TRUE(exit.exited && exit.code == 0) << Id("closed output") << ": signal " << exit.signal;
-  EXPECT_EQ(run.Err(), "");
-  EXPECT_EQ(scene.StateOf(output), BaseState::kNew) << Name(scene.StateOf(output));
-  EXPECT_EQ(faults::PartialFilesLeft(scene.Path(), output), "");
+  for (const LimitCase& row : kLimits) {
+    const std::string id = Id(row.id);
+    scene.PutOldBase(row.output);
+    LiveRun run(scene.Program(), scene.Path(), row.file_size_limit);
+    if (row.output_closed) {
+      // The title screen comes before the first prompt waits for its answer.
+      ASSERT_TRUE(run.ReadBytes(300)) << id;
+      run.CloseOutput();
+    }
+    run.Send(scene.Dialogue(row.output) + "-1\n");
+    const Exit exit = run.Wait();
+    EXPECT_TRUE(exit.exited && exit.code == row.exit_code) << id << ": status " << exit.code << ", signal " << exit.signal;
+    EXPECT_EQ(run.Err(), row.err) << id;
+    EXPECT_EQ(scene.StateOf(row.output), row.state) << id << ": the output is " << Name(scene.StateOf(row.output));
+    EXPECT_EQ(faults::PartialFilesLeft(scene.Path(), row.output), "") << id;
+  }
 }
 
 TEST_P(Interruptions, ASecondRunIntoTheSameBaseIsRefused) {
