@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "faults/fault_run.h"
+#include "frame/filter_frame.h"
 #include "support/program_run.h"
 #include "support/test_bases.h"
 
@@ -92,10 +93,13 @@ class LiveRun {
       ::dup2(in[0], 0);
       ::dup2(out[1], 1);
       ::dup2(err, 2);
-      // The signals as a shell leaves them to a program it starts.
+      // The signals as a shell leaves them to a program it starts, and the
+      // threads a run has by default (a count set beyond the cores makes
+      // oneTBB warn on standard error).
       for (const int signal_number : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         ::signal(signal_number, SIG_DFL);
       }
+      ::unsetenv(frame::kThreadsVariable);
       if (file_size_limit != 0) {
         const struct rlimit limit { file_size_limit, file_size_limit };
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
