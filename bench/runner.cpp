@@ -1,8 +1,12 @@
 // The whole-run benchmark of borven and takvur against their peers.
 //
-//   thinning_bench run LAUNCHER BORVEN TAKVUR DIRECTORY [--quick]
+//   thinning_bench run LAUNCHER BORVEN TAKVUR BASE_BORVEN BASE_TAKVUR DIRECTORY [--quick]
 //       makes the bases in DIRECTORY, runs both programs on them with piped
-//       answers, runs the peers on the same lines, prints the table.
+//       answers, on all threads and on one (LINE_THINNING_THREADS=1), and
+//       the baseline programs (the sequential code before the threads) on
+//       the largest bases; runs the peers on the same lines; compares the
+//       threaded outputs with the one-thread outputs byte for byte (a
+//       difference fails the benchmark); prints the tables and the targets.
 //   thinning_bench make DIRECTORY POINTS
 //       only makes the bases BDn/MBn (n = POINTS) and the parameter file, and
 //       prints the tolerances, for profiling by hand.
@@ -18,10 +22,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <tbb/info.h>
 
 #include "bench/bases.h"
 #include "bench/peers.h"
@@ -57,8 +64,9 @@ struct ChildRun {
 // One whole run of a program in `directory` with the answers piped to it,
 // through the launcher: the wall time from fork to reaping and the peak
 // resident set of the program alone.
+// threads: the value of LINE_THINNING_THREADS, empty for none (all cores).
 ChildRun RunProgram(const std::string& launcher, const std::string& program, const std::string& directory,
-                    const std::string& answers) {
+                    const std::string& answers, const std::string& threads) {
   int pipe_ends[2];
   if (::pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
   const std::string log = directory + "/stderr.log";
@@ -75,6 +83,11 @@ ChildRun RunProgram(const std::string& launcher, const std::string& program, con
     ::dup2(null, STDOUT_FILENO);
     ::dup2(error, STDERR_FILENO);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    if (threads.empty()) {
+      ::unsetenv("LINE_THINNING_THREADS");
+    } else {
+      ::setenv("LINE_THINNING_THREADS", threads.c_str(), 1);
+    }
     ::execl(launcher.c_str(), launcher.c_str(), result.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -120,28 +133,72 @@ struct ProgramFigures {
   double kept = 0;      // output points / input points
 };
 
+std::string FileBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The output base's two files, to compare runs by.
+std::string BaseBytes(const std::string& name) { return FileBytes(name + ".NDX") + "|" + FileBytes(name + ".LSF"); }
+
+// The runs of one program on one base; the output of the last run is left
+// in `output`.
 template <typename T>
 ProgramFigures RunRepeatedly(const std::string& launcher, const std::string& program, const std::string& directory,
                              const std::string& output, const std::string& answers, int repetitions,
-                             double points) {
+                             double points, const std::string& threads) {
   std::vector<double> times;
   ProgramFigures figures;
   for (int r = 0; r < repetitions; ++r) {
     RemoveBase(directory + "/" + output);
-    const ChildRun run = RunProgram(launcher, program, directory, answers);
+    const ChildRun run = RunProgram(launcher, program, directory, answers, threads);
     times.push_back(run.seconds);
     figures.peak_rss = std::max(figures.peak_rss, run.peak_rss_bytes);
   }
   figures.seconds = Median(times);
   figures.kept = PointsWritten<T>(directory + "/" + output) / points;
-  RemoveBase(directory + "/" + output);
   return figures;
+}
+
+// A program on all threads and on one, and the byte comparison of their
+// outputs; a difference stops the benchmark.
+template <typename T>
+void RunBothWays(const std::string& launcher, const std::string& program, const std::string& directory,
+                 const std::string& output, const std::string& answers, int repetitions, double points,
+                 ProgramFigures& threaded, ProgramFigures& one_thread) {
+  const std::string base = directory + "/" + output;
+  one_thread = RunRepeatedly<T>(launcher, program, directory, output, answers, repetitions, points, "1");
+  const std::string sequential = BaseBytes(base);
+  threaded = RunRepeatedly<T>(launcher, program, directory, output, answers, repetitions, points, "");
+  const bool same = BaseBytes(base) == sequential;
+  RemoveBase(base);
+  if (!same) throw std::runtime_error(program + ": the output on all threads differs from the output on one");
+}
+
+// A drawing base of one zigzag line whose amplitude grows along it, so that
+// every split of the thinning lands next to an end of its segment: the
+// search for the farthest point is then quadratic in the points.
+void WriteZigzagBase(const std::string& name, std::int32_t points) {
+  platform::PosixFileSystem files;
+  RemoveBase(name);
+  core::DrawingDataBase base(files, name, core::DrawingDataBase::Use::kOutput);
+  core::LineWriter<float> writer(base);
+  std::vector<float> x(static_cast<std::size_t>(points)), y(static_cast<std::size_t>(points));
+  for (std::int32_t i = 0; i < points; ++i) {
+    x[static_cast<std::size_t>(i)] = static_cast<float>(i);
+    y[static_cast<std::size_t>(i)] = static_cast<float>((i % 2 ? 1.0 : -1.0) * (1.0 + i / 1024.0));
+  }
+  writer.WriteLine(x.data(), y.data(), points, core::LineIndexRecord{0, 0, 5, 0, 0});
+  writer.WriteHeaders(core::BaseHeaders<float>{});
+  base.Close();
 }
 
 struct SizeRow {
   std::string label;
   bench::BaseStats stats;
-  ProgramFigures borven, takvur;
+  ProgramFigures borven, takvur;              // all threads
+  ProgramFigures borven_one, takvur_one;      // LINE_THINNING_THREADS=1
+  ProgramFigures borven_base, takvur_base;    // the sequential code before the threads
   double geos_seconds = 0, geos_kept = 0;
   double proj_seconds = 0;
   std::int64_t geos_points = 0, proj_points = 0;
@@ -161,12 +218,18 @@ std::string CpuModel() {
   return "unknown";
 }
 
-int Run(const std::string& launcher, const std::string& borven, const std::string& takvur, const std::string& directory, bool quick) {
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+int Run(const std::string& launcher, const std::string& borven, const std::string& takvur,
+        const std::string& base_borven, const std::string& base_takvur, const std::string& directory, bool quick) {
   const std::vector<std::int64_t> sizes =
       quick ? std::vector<std::int64_t>{100000, 1000000} : std::vector<std::int64_t>{100000, 1000000, 10000000};
   const int repetitions = quick ? 3 : 5;
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int threads = tbb::info::default_concurrency();  // what the programs take with the variable unset
 
-  std::printf("machine: %u cores, %s\n", std::thread::hardware_concurrency(), CpuModel().c_str());
+  std::printf("machine: %d cores, %s; the programs run on %d threads (all the cores they may use) and on 1\n",
+              cores, CpuModel().c_str(), threads);
   const double tolerance = bench::CalibrateTolerance(kKeptShare, false);
   const std::string drawing_tolerance = Text("%.6g", tolerance);
   const std::string map_tolerance = Text("%.6g", bench::CalibrateTolerance(kKeptShare, true));
@@ -182,10 +245,20 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
     row.stats = bench::WriteBases(size, kGeneratorStart, directory + "/" + drawing, directory + "/" + map,
                                   directory + "/TMKM.PRM");
     const double points = static_cast<double>(row.stats.points);
-    row.borven = RunRepeatedly<float>(launcher, borven, directory, "OUTB",
-                                      drawing + "\nOUTB\n" + drawing_tolerance + "\n-1\n", repetitions, points);
-    row.takvur = RunRepeatedly<double>(launcher, takvur, directory, "OUTM",
-                                       map + "\nOUTM\nTMKM.PRM\n" + map_tolerance + "\n-1\n", repetitions, points);
+    const std::string borven_answers = drawing + "\nOUTB\n" + drawing_tolerance + "\n-1\n";
+    const std::string takvur_answers = map + "\nOUTM\nTMKM.PRM\n" + map_tolerance + "\n-1\n";
+    RunBothWays<float>(launcher, borven, directory, "OUTB", borven_answers, repetitions, points, row.borven,
+                       row.borven_one);
+    RunBothWays<double>(launcher, takvur, directory, "OUTM", takvur_answers, repetitions, points, row.takvur,
+                        row.takvur_one);
+    if (size == sizes.back()) {
+      row.borven_base = RunRepeatedly<float>(launcher, base_borven, directory, "OUTB", borven_answers, repetitions,
+                                             points, "");
+      row.takvur_base = RunRepeatedly<double>(launcher, base_takvur, directory, "OUTM", takvur_answers,
+                                              repetitions, points, "");
+      RemoveBase(directory + "/OUTB");
+      RemoveBase(directory + "/OUTM");
+    }
     const bench::PeerResult geos = bench::RunGeos(directory + "/" + drawing, tolerance, repetitions);
     row.geos_seconds = Median(geos.seconds);
     row.geos_points = geos.points;
@@ -202,53 +275,98 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
     std::fflush(stdout);
   }
 
+  // One zigzag line, once on all threads and once on one.
+  const std::int32_t zigzag_points = quick ? 200000 : 1000000;
+  const std::string zigzag = directory + "/ZIGZAG";
+  WriteZigzagBase(zigzag, zigzag_points);
+  const std::string zigzag_answers = "ZIGZAG\nOUTZ\n0.5\n-1\n";
+  const double zigzag_threaded = RunProgram(launcher, borven, directory, zigzag_answers, "").seconds;
+  const std::string zigzag_output = BaseBytes(directory + "/OUTZ");
+  const double zigzag_one = RunProgram(launcher, borven, directory, zigzag_answers, "1").seconds;
+  const bool zigzag_same = BaseBytes(directory + "/OUTZ") == zigzag_output;
+  RemoveBase(directory + "/OUTZ");
+  RemoveBase(zigzag);
+  if (!zigzag_same) throw std::runtime_error("borven: the zigzag on all threads differs from the zigzag on one");
+  std::printf("  zigzag done: one line of %d points, all kept\n", zigzag_points);
+
   std::printf("\nkept: points written / points read, copied lines included; GEOS: points of the simplified lines /"
-              " points given\n");
+              " points given\nthe output on all threads is the output on one thread, byte for byte, in every run\n");
   std::printf("\nborven (drawing base, whole run) vs GEOS GEOSSimplify_r (same lines, in memory)\n");
-  std::printf("%-5s %10s %9s %12s %8s %7s | %10s %7s %7s\n", "size", "points", "borven s", "points/s", "RSS MB",
-              "kept", "GEOS s", "kept", "ratio");
+  std::printf("%-5s %10s %9s %9s %12s %8s %7s | %10s %7s %7s\n", "size", "points", "borven s", "1 thread",
+              "points/s", "RSS MB", "kept", "GEOS s", "kept", "ratio");
   for (const SizeRow& row : rows) {
     const double points = static_cast<double>(row.stats.points);
-    std::printf("%-5s %10lld %9.3f %12.3e %8.2f %6.1f%% | %10.3f %6.1f%% %7.3f\n", row.label.c_str(),
-                static_cast<long long>(row.stats.points), row.borven.seconds, points / row.borven.seconds,
-                row.borven.peak_rss / kMiB, 100.0 * row.borven.kept, row.geos_seconds, 100.0 * row.geos_kept,
-                row.borven.seconds / row.geos_seconds);
+    std::printf("%-5s %10lld %9.3f %9.3f %12.3e %8.2f %6.1f%% | %10.3f %6.1f%% %7.3f\n", row.label.c_str(),
+                static_cast<long long>(row.stats.points), row.borven.seconds, row.borven_one.seconds,
+                points / row.borven.seconds, row.borven.peak_rss / kMiB, 100.0 * row.borven.kept, row.geos_seconds,
+                100.0 * row.geos_kept, row.borven.seconds / row.geos_seconds);
   }
   std::printf("\ntakvur (map base, transverse Mercator, whole run) vs PROJ proj_trans_generic fwd+inv (+approx)\n");
-  std::printf("%-5s %10s %9s %12s %8s %7s | %10s %10s %7s\n", "size", "points", "takvur s", "points/s", "RSS MB",
-              "kept", "projected", "PROJ s", "ratio");
+  std::printf("%-5s %10s %9s %9s %12s %8s %7s | %10s %10s %7s\n", "size", "points", "takvur s", "1 thread",
+              "points/s", "RSS MB", "kept", "projected", "PROJ s", "ratio");
   for (const SizeRow& row : rows) {
     const double points = static_cast<double>(row.stats.points);
-    std::printf("%-5s %10lld %9.3f %12.3e %8.2f %6.1f%% | %10lld %10.3f %7.3f\n", row.label.c_str(),
-                static_cast<long long>(row.stats.points), row.takvur.seconds, points / row.takvur.seconds,
-                row.takvur.peak_rss / kMiB, 100.0 * row.takvur.kept, static_cast<long long>(row.proj_points),
-                row.proj_seconds, row.takvur.seconds / row.proj_seconds);
+    std::printf("%-5s %10lld %9.3f %9.3f %12.3e %8.2f %6.1f%% | %10lld %10.3f %7.3f\n", row.label.c_str(),
+                static_cast<long long>(row.stats.points), row.takvur.seconds, row.takvur_one.seconds,
+                points / row.takvur.seconds, row.takvur.peak_rss / kMiB, 100.0 * row.takvur.kept,
+                static_cast<long long>(row.proj_points), row.proj_seconds, row.takvur.seconds / row.proj_seconds);
   }
 
-  const SizeRow& small = rows.front();
   const SizeRow& large = rows.back();
+  const double borven_geos = large.borven.seconds / large.geos_seconds;
+  const double takvur_proj = large.takvur.seconds / large.proj_seconds;
+  const double borven_speedup = large.borven_one.seconds / large.borven.seconds;
+  const double takvur_speedup = large.takvur_one.seconds / large.takvur.seconds;
+  const double wanted_speedup = 0.7 * threads;
+  const bool many_cores = threads >= 8;
+  std::printf("\ntargets (%s points; %d cores, %d threads):\n", large.label.c_str(), cores, threads);
+  if (many_cores) {
+    std::printf("  borven / GEOS, all threads          %7.3f   (<= 0.2)   %s\n", borven_geos,
+                Verdict(borven_geos <= 0.2));
+    std::printf("  takvur / PROJ, all threads          %7.3f   (<= 0.2)   %s\n", takvur_proj,
+                Verdict(takvur_proj <= 0.2));
+  } else {
+    std::printf("  borven / GEOS, all threads          %7.3f   (<= 0.2 on 8 cores or more; here the speed-up)\n",
+                borven_geos);
+    std::printf("  takvur / PROJ, all threads          %7.3f   (<= 0.2 on 8 cores or more; here the speed-up)\n",
+                takvur_proj);
+  }
+  // On fewer than 8 cores the whole run on all threads is held to 0.7 x
+  // cores times the speed of one thread instead.
+  const auto speedup = [&](const char* program, double value) {
+    if (many_cores) {
+      std::printf("  %s speed-up, all threads / 1    %7.2f\n", program, value);
+    } else {
+      std::printf("  %s speed-up, all threads / 1    %7.2f   (>= 0.7 x %d = %.2f) %s\n", program, value, threads,
+                  wanted_speedup, Verdict(value >= wanted_speedup));
+    }
+  };
+  speedup("borven", borven_speedup);
+  speedup("takvur", takvur_speedup);
+  std::printf("  zigzag of %d points, borven       %7.2f s (<= 30 s)  %s\n", zigzag_points, zigzag_threaded,
+              Verdict(zigzag_threaded <= 30.0));
+  std::printf("  zigzag, all threads / 1 thread      %7.3f   (<= 0.1)   %s  (%.2f s on 1 thread)\n",
+              zigzag_threaded / zigzag_one, Verdict(zigzag_threaded / zigzag_one <= 0.1), zigzag_one);
+  std::printf("  borven peak RSS, all threads        %7.2f MB (<= 64 MB) %s\n", large.borven.peak_rss / kMiB,
+              Verdict(large.borven.peak_rss <= 64 * kMiB));
+  std::printf("  takvur peak RSS, all threads        %7.2f MB (<= 64 MB) %s\n", large.takvur.peak_rss / kMiB,
+              Verdict(large.takvur.peak_rss <= 64 * kMiB));
+  const SizeRow& small = rows.front();
   const auto per_point = [](const SizeRow& row, const ProgramFigures& figures) {
     return figures.seconds / static_cast<double>(row.stats.points);
   };
-  // Per point in memory while a line is held: its input records, two
-  // coordinate arrays, the thinning's stack and kept list, its output
-  // records, and for takvur the copy kept in case a projection fails; twice
-  // that for the growth of the buffers.
-  const double longest = static_cast<double>(large.stats.longest_line);
-  const double borven_bound = 16.0 * kMiB + longest * 2.0 * (8 + 8 + 8 + 8);
-  const double takvur_bound = 16.0 * kMiB + longest * 2.0 * (16 + 16 + 8 + 16 + 16);
-  std::printf("\ntargets (%s):\n", large.label.c_str());
-  std::printf("  borven / GEOS           %7.3f   (<= 1.0)\n", large.borven.seconds / large.geos_seconds);
-  std::printf("  takvur / PROJ           %7.3f   (<= 1.0)\n", large.takvur.seconds / large.proj_seconds);
-  std::printf("  borven per point %s/%s %7.3f   (<= 1.25)  %.1f ns vs %.1f ns\n", large.label.c_str(),
-              small.label.c_str(), per_point(large, large.borven) / per_point(small, small.borven),
-              1e9 * per_point(large, large.borven), 1e9 * per_point(small, small.borven));
-  std::printf("  takvur per point %s/%s %7.3f   (<= 1.25)  %.1f ns vs %.1f ns\n", large.label.c_str(),
-              small.label.c_str(), per_point(large, large.takvur) / per_point(small, small.takvur),
-              1e9 * per_point(large, large.takvur), 1e9 * per_point(small, small.takvur));
-  std::printf("  borven peak RSS         %7.2f MB (<= %.2f MB: 16 MB + longest line of %.0f points)\n",
-              large.borven.peak_rss / kMiB, borven_bound / kMiB, longest);
-  std::printf("  takvur peak RSS         %7.2f MB (<= %.2f MB)\n", large.takvur.peak_rss / kMiB, takvur_bound / kMiB);
+  std::printf("  borven per point %s/%s, 1 thread  %7.3f   (<= 1.25)  %.1f ns vs %.1f ns\n", large.label.c_str(),
+              small.label.c_str(), per_point(large, large.borven_one) / per_point(small, small.borven_one),
+              1e9 * per_point(large, large.borven_one), 1e9 * per_point(small, small.borven_one));
+  std::printf("  takvur per point %s/%s, 1 thread  %7.3f   (<= 1.25)  %.1f ns vs %.1f ns\n", large.label.c_str(),
+              small.label.c_str(), per_point(large, large.takvur_one) / per_point(small, small.takvur_one),
+              1e9 * per_point(large, large.takvur_one), 1e9 * per_point(small, small.takvur_one));
+  const double borven_base = large.borven_one.seconds / large.borven_base.seconds;
+  const double takvur_base = large.takvur_one.seconds / large.takvur_base.seconds;
+  std::printf("  borven 1 thread / sequential code   %7.3f   (<= 1.05)  %s  (%.3f s vs %.3f s)\n", borven_base,
+              Verdict(borven_base <= 1.05), large.borven_one.seconds, large.borven_base.seconds);
+  std::printf("  takvur 1 thread / sequential code   %7.3f   (<= 1.05)  %s  (%.3f s vs %.3f s)\n", takvur_base,
+              Verdict(takvur_base <= 1.05), large.takvur_one.seconds, large.takvur_base.seconds);
   return 0;
 }
 
@@ -268,9 +386,9 @@ int Make(const std::string& directory, std::int64_t points) {
 int main(int argc, char** argv) {
   try {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "run" && (argc == 6 || argc == 7)) {
-      const bool quick = argc == 7 && std::strcmp(argv[6], "--quick") == 0;
-      return Run(argv[2], argv[3], argv[4], argv[5], quick);
+    if (command == "run" && (argc == 8 || argc == 9)) {
+      const bool quick = argc == 9 && std::strcmp(argv[8], "--quick") == 0;
+      return Run(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7], quick);
     }
     if (command == "make" && argc == 4) return Make(argv[2], std::atoll(argv[3]));
   } catch (const std::exception& failure) {
@@ -278,7 +396,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr,
-               "usage: thinning_bench run LAUNCHER BORVEN TAKVUR DIRECTORY [--quick]\n"
+               "usage: thinning_bench run LAUNCHER BORVEN TAKVUR BASE_BORVEN BASE_TAKVUR DIRECTORY [--quick]\n"
                "       thinning_bench make DIRECTORY POINTS\n");
   return 2;
 }

@@ -1,25 +1,37 @@
 #pragma once
 
-#include "frame/filter_frame.h"
+#include <memory>
+
 #include "core/thinning.h"
+#include "frame/filter_frame.h"
 
 namespace borven {
+
+// The work on one drawing line: thinned as it is, in single precision.
+class DrawingLineWork : public frame::LineWork<float> {
+ public:
+  DrawingLineWork(platform::Console& console, const core::LineThreads& threads) : work_(console, threads) {}
+
+  Result TreatLine(core::LineKind kind, core::LineBuffer<float>& line, float squared_tolerance) override {
+    core::ThinByKind(kind, line, squared_tolerance, work_);
+    return Result::kTreated;
+  }
+
+ private:
+  core::ThinningWorkspace work_;
+};
 
 // BORVEN: thins drawing bases (PIRANE, plane x and y as MBF singles)
 // directly in single precision.
 class DrawingFilter : public frame::FilterProgram<float> {
  public:
-  explicit DrawingFilter(platform::Console& console) : work_(console) {}
-
   frame::FilterTexts Texts() const override {
     return {"   B  O  R  V  E  N", "ENTER PIRANE INPUT DATA BASE: ", "ENTER PIRANE OUTPUT DATA BASE: "};
   }
-  void TreatLine(core::LineKind kind, core::LineBuffer<float>& line, float squared_tolerance) override {
-    core::ThinByKind(kind, line, squared_tolerance, work_);
+  std::unique_ptr<frame::LineWork<float>> MakeLineWork(platform::Console& console,
+                                                       const core::LineThreads& threads) override {
+    return std::make_unique<DrawingLineWork>(console, threads);
   }
-
- private:
-  core::ThinningWorkspace work_;
 };
 
 }  // namespace borven

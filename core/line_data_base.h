@@ -21,6 +21,7 @@
 #include "core/line_records.h"
 #include "core/mbf.h"
 #include "platform/failure.h"
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "platform/record_file.h"
 
@@ -47,8 +48,10 @@ struct BaseHeaders {
 struct LinePointsRead {
   std::int32_t count = 0;
   // The range ran past the last record of the point file, or past the last
-  // record number a single can address; count points were read up to there.
+  // record number a single can address (at_record_limit); count points were
+  // read up to there.
   bool cut = false;
+  bool at_record_limit = false;
   std::int64_t last_record_read = 0;
 };
 
@@ -58,12 +61,17 @@ class LineDataBase {
   static constexpr std::size_t kPointRecordLength = 2 * Mbf<T>::kBytes;
   enum class Use { kInput, kOutput };
 
-  // OpenLineDataBase: base.NDX and base.LSF, the name exactly as typed. A
-  // missing file is created empty; an existing one is not emptied. An input
-  // base is opened for reading only.
+  // OpenLineDataBase: base.NDX and base.LSF, the name exactly as typed. An
+  // input base is opened for reading only; a missing file is created empty.
+  // An output base is written into new partial files that replace the old
+  // base only when Close puts them in place, whole: until then an old base
+  // of that name stays as it was, and a base abandoned (a failure) leaves it
+  // so. A second run into the same output base is refused
+  // (platform::FileInUse).
   LineDataBase(platform::FileSystem& files, const std::string& base_name, Use use)
-      : index_(Open(files, base_name + ".NDX", use), kIndexRecordLength),
-        points_(Open(files, base_name + ".LSF", use), kPointRecordLength) {}
+      : replacement_(use == Use::kOutput ? std::make_unique<platform::FileReplacement>(files) : nullptr),
+        index_(Open(files, base_name + ".NDX"), kIndexRecordLength),
+        points_(Open(files, base_name + ".LSF"), kPointRecordLength) {}
 
   // Index record 1, point record 1, point records 2 to 5, in that order.
   BaseHeaders<T> ReadBaseHeaders() {
@@ -82,7 +90,7 @@ class LineDataBase {
   // Index record line + 1; the record number is formed in single precision.
   LineIndexRecord ReadLineIndex(float line) {
     std::uint8_t record[kIndexRecordLength];
-    index_.Read(RecordNumber(line + 1.0f), record);
+    index_.Read(RecordNumber(line + 1.0f, index_.Name()), record);
     return LineIndexRecord{MbfSingleToFloat(record), MbfSingleToFloat(record + 4), MbfSingleToFloat(record + 8),
                            MbfSingleToFloat(record + 12), MbfSingleToFloat(record + 16)};
   }
@@ -97,7 +105,7 @@ class LineDataBase {
 
   CoordinatePair<T> ReadPoint(float record_number) {
     std::uint8_t record[kPointRecordLength];
-    points_.Read(RecordNumber(record_number), record);
+    points_.Read(RecordNumber(record_number, points_.Name()), record);
     return {Mbf<T>::Decode(record), Mbf<T>::Decode(record + Mbf<T>::kBytes)};
   }
 
@@ -108,8 +116,9 @@ class LineDataBase {
   // long, but never past the last record of the point file nor past the last
   // record number a single addresses: a damaged range cannot ask for points
   // the file does not hold. A kRecordZero range stops the run with "Bad
-  // record number"; a kReversed one reads nothing (and counts as cut when
-  // FirstPoint is whole and LastPoint lies past the end of the point file).
+  // record number: IN.NDX" (the index file holds the number); a kReversed
+  // one reads nothing (and counts as cut when FirstPoint is whole and
+  // LastPoint lies past the end of the point file).
   LinePointsRead ReadLinePoints(const LineIndexRecord& line, LineBuffer<T>& buffer) {
     const LinePointsRead read = ReadLinePoints(line, buffer.first, buffer.second);
     buffer.count = read.count;
@@ -117,6 +126,15 @@ class LineDataBase {
   }
 
   LinePointsRead ReadLinePoints(const LineIndexRecord& line, std::vector<T>& first, std::vector<T>& second) {
+    const LinePointsRead read = ReadLinePointRecords(line, bytes_);
+    DecodePointRecords(bytes_.data(), read.count, first, second);
+    return read;
+  }
+
+  // The point records of ReadLinePoints as stored, one after the other, not
+  // yet decoded: records holds read.count records of kPointRecordLength
+  // bytes.
+  LinePointsRead ReadLinePointRecords(const LineIndexRecord& line, std::vector<std::uint8_t>& records) {
     LinePointsRead read;
     const std::int64_t present = points_.RecordsPresent();
     const float start = line.FirstPoint;
@@ -129,44 +147,45 @@ class LineDataBase {
         to = present;
         read.cut = true;
       } else if (last > kLargestExactRecord) {
-        read.cut = true;
+        read.cut = read.at_record_limit = true;
       }
       read.count = static_cast<std::int32_t>(std::max<std::int64_t>(to - from + 1, 0));
-      Reserve(first, second, read.count);
-      bytes_.resize(static_cast<std::size_t>(read.count) * kPointRecordLength);
-      if (read.count > 0) points_.ReadRun(from, static_cast<std::size_t>(read.count), bytes_.data());
-      for (std::int32_t k = 0; k < read.count; ++k) {
-        const std::uint8_t* record = bytes_.data() + static_cast<std::size_t>(k) * kPointRecordLength;
-        first[k] = Mbf<T>::Decode(record);
-        second[k] = Mbf<T>::Decode(record + Mbf<T>::kBytes);
-      }
+      records.resize(static_cast<std::size_t>(read.count) * kPointRecordLength);
+      if (read.count > 0) points_.ReadRun(from, static_cast<std::size_t>(read.count), records.data());
       read.last_record_read = read.count > 0 ? from + read.count - 1 : 0;
       return read;
     }
     // Fractional point numbers: each J rounds to its own record.
-    std::int32_t count = 0;
+    records.clear();
     for (float j = start; j <= last;) {
-      const std::int64_t record = RecordNumber(j);
+      const std::int64_t record = RecordNumber(j, index_.Name());
       if (record > present) {
         read.cut = true;
         break;
       }
-      Reserve(first, second, count + 1);
-      std::uint8_t bytes[kPointRecordLength];
-      points_.Read(record, bytes);
-      first[count] = Mbf<T>::Decode(bytes);
-      second[count] = Mbf<T>::Decode(bytes + Mbf<T>::kBytes);
-      ++count;
+      records.resize(records.size() + kPointRecordLength);
+      points_.Read(record, records.data() + records.size() - kPointRecordLength);
+      ++read.count;
       read.last_record_read = record;
       const float next = j + 1.0f;
       if (next == j) {
-        read.cut = next <= last;
+        read.cut = read.at_record_limit = next <= last;
         break;
       }
       j = next;
     }
-    read.count = count;
     return read;
+  }
+
+  // count point records into first and second, grown as needed.
+  static void DecodePointRecords(const std::uint8_t* records, std::int32_t count, std::vector<T>& first,
+                                 std::vector<T>& second) {
+    Reserve(first, second, count);
+    for (std::int32_t k = 0; k < count; ++k) {
+      const std::uint8_t* record = records + static_cast<std::size_t>(k) * kPointRecordLength;
+      first[k] = Mbf<T>::Decode(record);
+      second[k] = Mbf<T>::Decode(record + Mbf<T>::kBytes);
+    }
   }
 
   // The output side. Overflow stops the run when MBF cannot hold a value.
@@ -174,7 +193,7 @@ class LineDataBase {
     std::uint8_t record[kPointRecordLength];
     Encode(first, record);
     Encode(second, record + Mbf<T>::kBytes);
-    points_.Write(RecordNumber(record_number), record);
+    points_.Write(RecordNumber(record_number, points_.Name()), record);
   }
 
   // count points into consecutive records from first_record (a whole record
@@ -182,12 +201,25 @@ class LineDataBase {
   void WritePoints(float first_record, const T* first, const T* second, std::int32_t count) {
     if (count <= 0) return;
     bytes_.resize(static_cast<std::size_t>(count) * kPointRecordLength);
+    WritePointRecords(first_record, bytes_.data(), count, EncodePointRecords(first, second, count, bytes_.data()));
+  }
+
+  // Point records made by EncodePointRecords; when it found a value that MBF
+  // cannot hold (encoded false), the run stops with "Overflow" as WritePoints
+  // would, and nothing is written.
+  void WritePointRecords(float first_record, const std::uint8_t* records, std::int32_t count, bool encoded) {
+    if (!encoded) RefuseValue(points_);
+    if (count > 0) points_.WriteRun(RecordNumber(first_record, points_.Name()), static_cast<std::size_t>(count), records);
+  }
+
+  // count points as point records; false, and the records unfinished, when
+  // MBF cannot hold one of the values.
+  static bool EncodePointRecords(const T* first, const T* second, std::int32_t count, std::uint8_t* records) {
     for (std::int32_t k = 0; k < count; ++k) {
-      std::uint8_t* record = bytes_.data() + static_cast<std::size_t>(k) * kPointRecordLength;
-      Encode(first[k], record);
-      Encode(second[k], record + Mbf<T>::kBytes);
+      std::uint8_t* record = records + static_cast<std::size_t>(k) * kPointRecordLength;
+      if (!Mbf<T>::Encode(first[k], record) || !Mbf<T>::Encode(second[k], record + Mbf<T>::kBytes)) return false;
     }
-    points_.WriteRun(RecordNumber(first_record), static_cast<std::size_t>(count), bytes_.data());
+    return true;
   }
 
   // Index record line + 1. The index buffer persists between writes: bytes
@@ -199,7 +231,7 @@ class LineDataBase {
     EncodeSingle(record.LineCode, index_buffer_.data() + 8);
     EncodeSingle(record.Auxiliary1, index_buffer_.data() + 12);
     EncodeSingle(record.Auxiliary2, index_buffer_.data() + 16);
-    index_.Write(RecordNumber(line + 1.0f), index_buffer_.data());
+    index_.Write(RecordNumber(line + 1.0f, index_.Name()), index_buffer_.data());
   }
 
   // Point record 1 (the header block) and point records 2 to 5 (the control
@@ -221,7 +253,12 @@ class LineDataBase {
     index_.Flush();
   }
 
+  // Closes the files; an output base is put in place first, the index file
+  // last (platform::FileReplacement::Commit).
   void Close() {
+    points_.Flush();
+    index_.Flush();
+    if (replacement_) replacement_->Commit();
     points_.Close();
     index_.Close();
   }
@@ -229,8 +266,8 @@ class LineDataBase {
   const std::string& IndexFileName() const { return index_.Name(); }
 
  private:
-  static std::unique_ptr<platform::ByteFile> Open(platform::FileSystem& files, const std::string& name, Use use) {
-    return use == Use::kInput ? files.OpenForReading(name) : files.OpenForUpdate(name);
+  std::unique_ptr<platform::ByteFile> Open(platform::FileSystem& files, const std::string& name) {
+    return replacement_ ? replacement_->Add(name) : files.OpenForReading(name);
   }
 
   static void Reserve(std::vector<T>& first, std::vector<T>& second, std::int32_t count) {
@@ -241,13 +278,19 @@ class LineDataBase {
     }
   }
 
+  [[noreturn]] static void RefuseValue(const platform::RecordFile& file) {
+    throw platform::RunFailure("Overflow: " + file.Name());
+  }
   void Encode(T value, std::uint8_t* bytes) const {
-    if (!Mbf<T>::Encode(value, bytes)) throw platform::RunFailure("Overflow: " + points_.Name());
+    if (!Mbf<T>::Encode(value, bytes)) RefuseValue(points_);
   }
   void EncodeSingle(float value, std::uint8_t* bytes) const {
-    if (!FloatToMbfSingle(value, bytes)) throw platform::RunFailure("Overflow: " + index_.Name());
+    if (!FloatToMbfSingle(value, bytes)) RefuseValue(index_);
   }
 
+  // Declared first: it outlives the record files, and removes the partial
+  // files of a base abandoned while it still holds their locks.
+  std::unique_ptr<platform::FileReplacement> replacement_;
   platform::RecordFile index_;
   platform::RecordFile points_;
   // Left as zero bytes until the first line record is written.
@@ -270,17 +313,14 @@ class LineWriter {
   // A line of count points (possibly none) with the code and auxiliary values
   // of its input record.
   void WriteLine(const T* first, const T* second, std::int32_t count, const LineIndexRecord& line) {
-    if (lines_written_ + 2.0f > kLargestExactRecord ||
-        static_cast<double>(count) > static_cast<double>(kLargestExactRecord - point_records_used_)) {
-      throw platform::RunFailure("Overflow: record numbers beyond 16777216 needed in " + output_.IndexFileName());
-    }
-    lines_written_ += 1.0f;
-    const float first_record = point_records_used_ + 1.0f;
-    const float last_record = static_cast<float>(count) + point_records_used_;
-    output_.WritePoints(first_record, first, second, count);
-    output_.WriteLineIndex(lines_written_,
-                           LineIndexRecord{first_record, last_record, line.LineCode, line.Auxiliary1, line.Auxiliary2});
-    point_records_used_ += static_cast<float>(count);
+    Write(count, line, [&](float first_record) { output_.WritePoints(first_record, first, second, count); });
+  }
+
+  // The same for a line whose points are point records of
+  // LineDataBase::EncodePointRecords (encoded as it returned).
+  void WriteLineRecords(const std::uint8_t* records, std::int32_t count, bool encoded, const LineIndexRecord& line) {
+    Write(count, line,
+          [&](float first_record) { output_.WritePointRecords(first_record, records, count, encoded); });
   }
 
   // The output headers at the finish: the lines and point records written,
@@ -294,6 +334,21 @@ class LineWriter {
   }
 
  private:
+  template <typename WritePoints>
+  void Write(std::int32_t count, const LineIndexRecord& line, WritePoints write_points) {
+    if (lines_written_ + 2.0f > kLargestExactRecord ||
+        static_cast<double>(count) > static_cast<double>(kLargestExactRecord - point_records_used_)) {
+      throw platform::RunFailure("Overflow: record numbers beyond 16777216 needed in " + output_.IndexFileName());
+    }
+    lines_written_ += 1.0f;
+    const float first_record = point_records_used_ + 1.0f;
+    const float last_record = static_cast<float>(count) + point_records_used_;
+    write_points(first_record);
+    output_.WriteLineIndex(lines_written_,
+                           LineIndexRecord{first_record, last_record, line.LineCode, line.Auxiliary1, line.Auxiliary2});
+    point_records_used_ += static_cast<float>(count);
+  }
+
   LineDataBase<T>& output_;
   float lines_written_ = 0.0f;
   float point_records_used_ = kReservedPointRecords;

@@ -14,9 +14,9 @@ constexpr float kRecordNumberCap = 1099511627776.0f;  // 2^40
 
 }  // namespace
 
-std::int64_t RecordNumber(float number) {
+std::int64_t RecordNumber(float number, const std::string& file) {
   const float rounded = std::nearbyint(number);  // to nearest, ties to even
-  if (!(rounded >= 1.0f)) throw platform::RunFailure("Bad record number");
+  if (!(rounded >= 1.0f)) throw platform::RunFailure("Bad record number: " + file);
   return static_cast<std::int64_t>(std::min(rounded, kRecordNumberCap));
 }
 

@@ -6,6 +6,7 @@
 // record is accessed; they are exact up to 2^24.
 
 #include <cstdint>
+#include <string>
 
 namespace core {
 
@@ -23,8 +24,8 @@ struct LineIndexRecord {
 
 // A record number held as a single, rounded to the nearest whole number (ties
 // to even) when a record is accessed. A result below 1 stops the run with
-// "Bad record number".
-std::int64_t RecordNumber(float number);
+// "Bad record number: FILE", FILE being the file that holds the number.
+std::int64_t RecordNumber(float number, const std::string& file);
 
 // The lines a pass visits are 1 ... LinesToVisit: up to LineCount, but no
 // further than the last line record present in the index file, whatever its

@@ -6,8 +6,16 @@
 // bases, double for map bases; every quantity is held and computed in that
 // type, so single-precision results are the real single-precision results.
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/line_buffer.h"
@@ -24,56 +32,194 @@ struct FarthestPoint {
   T squared_distance = 0;
 };
 
-// FindFarthestPoint over the interior points anchor + 1 ... floater - 1 of
-// x, y (indices from 0; floater - anchor >= 2). The chord's case (coinciding
-// ends, horizontal, vertical, general) and its constant terms are fixed once
-// for the whole scan. Ties go to the later point (>=), and the first interior
-// point always sets the index, even at distance 0, so a distance that is no
-// number (overflowing terms) still leaves an interior point as the split.
+namespace farthest_scan {
+
+// Points are scanned in blocks: the largest key of a block is found in
+// vector registers (the compiler's vector extension, the plain SSE2 width),
+// with no branch per point.
 template <typename T>
-FarthestPoint<T> FindFarthestPoint(const T* x, const T* y, std::int32_t anchor, std::int32_t floater) {
-  const T xa = x[anchor], ya = y[anchor], xb = x[floater], yb = y[floater];
-  FarthestPoint<T> farthest{anchor + 1, 0};
-  const auto scan = [&](auto squared_distance) {
-    for (std::int32_t k = anchor + 1; k < floater; ++k) {
-      const T d = squared_distance(x[k], y[k]);
-      if (d >= farthest.squared_distance) {
-        farthest.squared_distance = d;
-        farthest.index = k;
+struct LanesOf;
+template <>
+struct LanesOf<float> {
+  typedef float type __attribute__((vector_size(16)));
+};
+template <>
+struct LanesOf<double> {
+  typedef double type __attribute__((vector_size(16)));
+};
+template <typename T>
+using Lanes = typename LanesOf<T>::type;
+constexpr std::int32_t kBlockPoints = 256;
+
+template <typename T>
+Lanes<T> LoadLanes(const T* values) {
+  Lanes<T> lanes;
+  std::memcpy(&lanes, values, sizeof lanes);
+  return lanes;
+}
+
+// Scans the points first ... last - 1 into best by the rule of the farthest
+// point: a point whose squared distance d satisfies d >= best takes its
+// place, so ties go to the later point and a distance that is no number never
+// wins. The distance of a point is distance(key(x, y)), where distance is
+// non-decreasing and gives no number only for a key that is none: then the
+// largest distance of a block is the distance of its largest key, and only a
+// block that reaches best is searched, from its end, for the last point at
+// that distance. key takes single coordinates or lanes of them; every
+// distance is the same expression as point by point, so the result is the
+// same to the bit.
+template <typename T, typename Key, typename Distance>
+void Scan(const T* x, const T* y, std::int32_t first, std::int32_t last, Key key, Distance distance,
+          FarthestPoint<T>& best) {
+  using V = Lanes<T>;
+  constexpr std::int32_t kWidth = sizeof(V) / sizeof(T);
+  constexpr std::int32_t kRegisters = 4;  // independent maxima, so that the adds and multiplies overlap
+  constexpr T kNone = -std::numeric_limits<T>::infinity();
+  std::int32_t k = first;
+  for (; last - k >= kBlockPoints; k += kBlockPoints) {
+    V lane[kRegisters];
+    for (V& value : lane) value = V{} + kNone;
+    for (std::int32_t i = k; i < k + kBlockPoints; i += kWidth * kRegisters) {
+      for (std::int32_t r = 0; r < kRegisters; ++r) {
+        const std::int32_t at = i + r * kWidth;
+        const V v = key(LoadLanes(x + at), LoadLanes(y + at));
+        lane[r] = v > lane[r] ? v : lane[r];
       }
     }
-    return farthest;
-  };
+    T largest = kNone;
+    for (const V& value : lane) {
+      for (std::int32_t j = 0; j < kWidth; ++j) largest = value[j] > largest ? value[j] : largest;
+    }
+    if (largest == kNone) continue;  // no key is a number
+    const T d = distance(largest);
+    if (!(d >= best.squared_distance)) continue;
+    for (std::int32_t i = k + kBlockPoints - 1;; --i) {
+      if (distance(key(x[i], y[i])) == d) {
+        best = {i, d};
+        break;
+      }
+    }
+  }
+  for (; k < last; ++k) {
+    const T d = distance(key(x[k], y[k]));
+    if (d >= best.squared_distance) best = {k, d};
+  }
+}
+
+// The result of a scan that starts from nothing: index -1 until a point is
+// taken. A later part's result, once it has one, takes the place of an
+// earlier part's when its distance is at least as large, as the later point
+// would in one scan.
+template <typename T>
+FarthestPoint<T> Later(const FarthestPoint<T>& earlier, const FarthestPoint<T>& later) {
+  return later.index >= 0 && later.squared_distance >= earlier.squared_distance ? later : earlier;
+}
+
+// Calls scan(key, distance) with the chord's case (coinciding ends,
+// horizontal, vertical, general) and its constant terms fixed once for the
+// whole segment. The general chord's key is the square of its signed
+// distance term and its distance the key divided by a^2 + b^2, which keeps
+// the order of the keys when a^2 + b^2 is a positive finite number; when it
+// is not (terms that overflow or vanish), each point's distance is taken as
+// its own key.
+template <typename T, typename ScanWith>
+void ByChordCase(const T* x, const T* y, std::int32_t anchor, std::int32_t floater, ScanWith scan) {
+  const T xa = x[anchor], ya = y[anchor], xb = x[floater], yb = y[floater];
+  const auto same = [](T v) { return v; };
   if (xb == xa && yb == ya) {
-    return scan([&](T xp, T yp) {
-      const T dx = xp - xa;
-      const T dy = yp - ya;
-      return dx * dx + dy * dy;
-    });
+    scan(
+        [=](auto xp, auto yp) {
+          const auto dx = xp - xa;
+          const auto dy = yp - ya;
+          return dx * dx + dy * dy;
+        },
+        same);
+    return;
   }
   if (yb == ya) {
-    return scan([&](T, T yp) {
-      const T dy = yp - ya;
-      return dy * dy;
-    });
+    scan(
+        [=](auto, auto yp) {
+          const auto dy = yp - ya;
+          return dy * dy;
+        },
+        same);
+    return;
   }
   if (xb == xa) {
-    return scan([&](T xp, T) {
-      const T dx = xp - xa;
-      return dx * dx;
-    });
+    scan(
+        [=](auto xp, auto) {
+          const auto dx = xp - xa;
+          return dx * dx;
+        },
+        same);
+    return;
   }
   const T a = ya - yb;
   const T b = xb - xa;
   const T c = xb * ya - xa * yb;
   const T a2_plus_b2 = a * a + b * b;
-  return scan([&](T xp, T yp) {
-    // The grouping a * xp + (b * yp - c) is part of the rule: it fixes the
-    // bits of the single-precision result, which (a * xp + b * yp) - c
-    // would round differently.
-    const T along = a * xp + (b * yp - c);
-    return along * along / a2_plus_b2;
+  // The grouping a * xp + (b * yp - c) is part of the rule: it fixes the
+  // bits of the single-precision result, which (a * xp + b * yp) - c would
+  // round differently.
+  const auto squared_term = [=](auto xp, auto yp) {
+    const auto along = a * xp + (b * yp - c);
+    return along * along;
+  };
+  if (a2_plus_b2 > 0 && a2_plus_b2 <= std::numeric_limits<T>::max()) {
+    scan(squared_term, [=](T key) { return key / a2_plus_b2; });
+  } else {
+    scan([=](auto xp, auto yp) { return squared_term(xp, yp) / a2_plus_b2; }, same);
+  }
+}
+
+}  // namespace farthest_scan
+
+// FindFarthestPoint over the interior points anchor + 1 ... floater - 1 of
+// x, y (indices from 0; floater - anchor >= 2). Ties go to the later point
+// (>=), and the first interior point always sets the index, even at
+// distance 0, so a distance that is no number (overflowing terms) still
+// leaves an interior point as the split.
+template <typename T>
+FarthestPoint<T> FindFarthestPoint(const T* x, const T* y, std::int32_t anchor, std::int32_t floater) {
+  FarthestPoint<T> farthest{anchor + 1, 0};
+  farthest_scan::ByChordCase(x, y, anchor, floater, [&](auto key, auto distance) {
+    farthest_scan::Scan(x, y, anchor + 1, floater, key, distance, farthest);
   });
+  return farthest;
+}
+
+// FindFarthestPoint with the interior points cut into parts that are
+// scanned in parallel, each from nothing; the parts' results are then taken
+// in their order, so the split is the one of a single scan.
+template <typename T>
+FarthestPoint<T> FindFarthestPointInParts(const T* x, const T* y, std::int32_t anchor, std::int32_t floater,
+                                          tbb::affinity_partitioner& partitioner,
+                                          std::vector<FarthestPoint<T>>& parts) {
+  const std::int32_t first = anchor + 1;
+  const std::int32_t interior = floater - first;
+  // Several parts a thread, so that a thread slowed by other work is made up
+  // for; whole blocks each.
+  const std::int32_t wanted = 4 * tbb::this_task_arena::max_concurrency();
+  const std::int32_t blocks = (interior + farthest_scan::kBlockPoints - 1) / farthest_scan::kBlockPoints;
+  const std::int32_t part_blocks = (blocks + wanted - 1) / wanted;
+  const std::int32_t part_points = part_blocks * farthest_scan::kBlockPoints;
+  const std::int32_t part_count = (interior + part_points - 1) / part_points;
+  parts.assign(static_cast<std::size_t>(part_count), FarthestPoint<T>{-1, 0});
+  farthest_scan::ByChordCase(x, y, anchor, floater, [&](auto key, auto distance) {
+    tbb::parallel_for(
+        tbb::blocked_range<std::int32_t>(0, part_count, 1),
+        [&](const tbb::blocked_range<std::int32_t>& range) {
+          for (std::int32_t part = range.begin(); part != range.end(); ++part) {
+            const std::int32_t from = first + part * part_points;
+            const std::int32_t to = std::min(from + part_points, floater);
+            farthest_scan::Scan(x, y, from, to, key, distance, parts[static_cast<std::size_t>(part)]);
+          }
+        },
+        partitioner);
+  });
+  FarthestPoint<T> farthest{first, 0};
+  for (const FarthestPoint<T>& part : parts) farthest = farthest_scan::Later(farthest, part);
+  return farthest;
 }
 
 // The first split of a line that is not closed: the interior point of
@@ -95,14 +241,29 @@ std::int32_t FarthestFromFirst(const T* x, const T* y, std::int32_t n) {
   return farthest_index;
 }
 
+// How the thinning of one long line uses the threads of the run. After a
+// split the two parts are independent: when both are long they are thinned
+// as parallel tasks. The farthest point of a long segment is searched in
+// parallel parts. The kept points are the same whatever the schedule: the
+// splits are those of the thinning on one thread.
+struct LineThreads {
+  bool enabled = false;  // off: every line is thinned on the calling thread
+  std::int32_t line_points = 1 << 15;  // lines this long or longer use threads
+  std::int32_t part_points = 1 << 13;  // a split whose two parts are both this long makes a task
+  std::int32_t scan_points = 1 << 16;  // interior points from which a search runs in parts
+};
+
 // The stack and kept list of one ThinLine call, kept between calls so that
 // thinning a line allocates nothing once the longest line has been seen.
 class ThinningWorkspace {
  public:
-  explicit ThinningWorkspace(platform::Console& console) : console_(console) {}
+  explicit ThinningWorkspace(platform::Console& console, LineThreads threads = {})
+      : console_(console), threads_(threads) {}
 
   template <typename T>
   friend void ThinLine(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspace& work);
+  template <typename T>
+  friend void ThinLineWithThreads(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspace& work);
 
  private:
   void Reset(std::int32_t capacity) {
@@ -137,19 +298,127 @@ class ThinningWorkspace {
   bool StackEmpty() const { return stack_top_ <= 0; }
 
   platform::Console& console_;
+  LineThreads threads_;
   std::vector<std::int32_t> stack_;
   std::vector<std::int32_t> kept_;
+  std::vector<std::uint8_t> kept_marks_;  // with threads: 1 for each kept point
   std::int32_t capacity_ = 0;
   std::int32_t stack_top_ = 0;
 };
 
+// The segments of a line thinned with threads: each segment's split is found
+// as on one thread; the end of each accepted segment is marked kept. Every
+// point ends at most one accepted segment, so the tasks mark distinct bytes.
+template <typename T>
+class SegmentThinning {
+ public:
+  struct Segment {
+    std::int32_t anchor;
+    std::int32_t floater;
+  };
+
+  SegmentThinning(const T* x, const T* y, T squared_tolerance, std::uint8_t* kept, const LineThreads& threads,
+                  tbb::task_group& tasks)
+      : x_(x), y_(y), squared_tolerance_(squared_tolerance), kept_(kept), threads_(threads), tasks_(tasks) {}
+
+  // Thins a pair of segments that meet at a split: the later as a task of
+  // its own when both are long.
+  void ThinPair(Segment earlier, Segment later) const {
+    if (BothLong(earlier, later)) {
+      tasks_.run([this, later] { Thin(later); });
+    } else {
+      Thin(later);
+    }
+    Thin(earlier);
+  }
+
+  void Thin(Segment segment) const {
+    tbb::affinity_partitioner partitioner;
+    std::vector<FarthestPoint<T>> parts;
+    std::vector<Segment> pending{segment};
+    while (!pending.empty()) {
+      const Segment s = pending.back();
+      pending.pop_back();
+      // A segment with no interior point is accepted whatever the tolerance.
+      if (s.floater - s.anchor > 1) {
+        const FarthestPoint<T> farthest =
+            s.floater - s.anchor - 1 >= threads_.scan_points
+                ? FindFarthestPointInParts(x_, y_, s.anchor, s.floater, partitioner, parts)
+                : FindFarthestPoint(x_, y_, s.anchor, s.floater);
+        if (!(farthest.squared_distance < squared_tolerance_)) {
+          const Segment earlier{s.anchor, farthest.index};
+          const Segment later{farthest.index, s.floater};
+          if (BothLong(earlier, later)) {
+            tasks_.run([this, later] { Thin(later); });
+          } else {
+            pending.push_back(later);
+          }
+          pending.push_back(earlier);
+          continue;
+        }
+      }
+      kept_[static_cast<std::size_t>(s.floater)] = 1;
+    }
+  }
+
+ private:
+  bool BothLong(Segment earlier, Segment later) const {
+    return earlier.floater - earlier.anchor >= threads_.part_points &&
+           later.floater - later.anchor >= threads_.part_points;
+  }
+
+  const T* x_;
+  const T* y_;
+  T squared_tolerance_;
+  std::uint8_t* kept_;
+  const LineThreads& threads_;
+  tbb::task_group& tasks_;
+};
+
+// ThinLine on the threads of the run: the same kept points, in the same
+// order. The work on this line is kept apart from other work waiting for the
+// threads, so that a thread waiting for its tasks takes up no other line.
+template <typename T>
+void ThinLineWithThreads(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspace& work) {
+  using Segment = typename SegmentThinning<T>::Segment;
+  std::vector<std::uint8_t>& kept = work.kept_marks_;
+  kept.assign(static_cast<std::size_t>(n), 0);
+  kept[0] = 1;
+  std::int32_t first_split = -1;
+  if (x[0] != x[n - 1] || y[0] != y[n - 1]) first_split = FarthestFromFirst(x, y, n);
+  tbb::this_task_arena::isolate([&] {
+    tbb::task_group tasks;
+    const SegmentThinning<T> thinning(x, y, squared_tolerance, kept.data(), work.threads_, tasks);
+    if (first_split >= 0) {
+      thinning.ThinPair(Segment{0, first_split}, Segment{first_split, n - 1});
+    } else {
+      thinning.Thin(Segment{0, n - 1});
+    }
+    tasks.wait();
+  });
+  std::int32_t k = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (kept[static_cast<std::size_t>(i)] != 0) {
+      x[k] = x[i];
+      y[k] = y[i];
+      ++k;
+    }
+  }
+  n = k;
+}
+
 // ThinLine: removes the points of x[0..n-1], y[0..n-1] that lie strictly
 // within the tolerance of the simplified line; the kept points are compacted
 // in place, in their order, and n becomes their count. The first and the
-// last point are always kept. Indices count from 0.
+// last point are always kept. Indices count from 0. A long line is thinned on
+// the threads of the run when the workspace allows it.
 template <typename T>
 void ThinLine(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspace& work) {
   if (n <= 2) return;
+  if (work.threads_.enabled && n >= work.threads_.line_points) {
+    ThinLineWithThreads(x, y, n, squared_tolerance, work);
+    return;
+  }
   std::vector<std::int32_t>& kept = work.kept_;
   work.Reset(n);
   std::int32_t k = 1;

@@ -1,10 +1,17 @@
 #include "frame/filter_frame.h"
 
+#include <tbb/info.h>
+#include <tbb/task_arena.h>
+
 #include <cstdio>
 #include <new>
+#include <optional>
+#include <vector>
 
 #include "core/line_data_base.h"
+#include "frame/line_pass.h"
 #include "platform/failure.h"
+#include "platform/interruption.h"
 
 namespace frame {
 namespace {
@@ -22,8 +29,15 @@ constexpr std::string_view kDisclaimerText[] = {
 constexpr std::string_view kTolerancePrompt = "ENTER TOLERANCE: ";
 constexpr std::string_view kCodePrompt = "ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): ";
 constexpr std::string_view kSameBase = "THE OUTPUT DATA BASE MUST NOT BE THE INPUT DATA BASE";
-constexpr std::string_view kIncomplete = "THE OUTPUT DATA BASE IS INCOMPLETE AND MUST NOT BE USED";
+constexpr std::string_view kNotChanged = "THE OUTPUT DATA BASE WAS NOT CHANGED";
+constexpr std::string_view kInUse = "THE OUTPUT DATA BASE IS BEING WRITTEN BY ANOTHER RUN";
+constexpr std::string_view kNoIndex = "THE OUTPUT DATA BASE HAS NO INDEX FILE";
+constexpr std::string_view kInterrupted = "INTERRUPTED";
 constexpr int kTitlePauseMilliseconds = 1000;
+constexpr int kMostThreads = 256;
+// Lines in flight for each thread: enough that the threads go on with the
+// lines after a long one while it is thinned, which is written first.
+constexpr int kLinesInFlightPerThread = 2;
 
 void ShowTitleScreen(platform::Console& console, std::string_view title) {
   console.ClearScreen();
@@ -72,20 +86,40 @@ std::string NumberText(double value) {
 
 }  // namespace
 
-std::string CutLineMessage(float line, std::int64_t last_record_read) {
-  if (last_record_read == 0) {
+std::string CutLineMessage(float line, const core::LinePointsRead& read) {
+  if (read.last_record_read == 0) {
     return "LINE " + NumberText(line) + " NOT READ: ITS RANGE LIES PAST THE END OF THE POINT FILE";
   }
-  return "LINE " + NumberText(line) + " CUT AFTER POINT RECORD " + NumberText(static_cast<double>(last_record_read)) +
-         ": ITS RANGE RUNS PAST THE END OF THE POINT FILE";
+  const std::string cut =
+      "LINE " + NumberText(line) + " CUT AFTER POINT RECORD " + NumberText(static_cast<double>(read.last_record_read));
+  if (read.at_record_limit) return cut + ": ITS RANGE RUNS PAST 16777216, THE LIMIT OF RECORD NUMBERS";
+  return cut + ": ITS RANGE RUNS PAST THE END OF THE POINT FILE";
+}
+
+int ThreadCount(const std::optional<std::string>& setting) {
+  if (!setting || setting->empty()) return tbb::info::default_concurrency();
+  int threads = 0;
+  for (const char digit : *setting) {
+    if (digit < '0' || digit > '9' || threads > kMostThreads) {
+      threads = 0;
+      break;
+    }
+    threads = threads * 10 + (digit - '0');
+  }
+  if (threads < 1 || threads > kMostThreads) {
+    throw platform::RunFailure(std::string("Bad thread count in ") + kThreadsVariable + ": " + *setting +
+                               " (a whole number from 1 to " + std::to_string(kMostThreads) + ")");
+  }
+  return threads;
 }
 
 std::string FailureReport(const std::string& failure) {
-  return failure + "\n" + std::string(kIncomplete) + "\n";
+  return failure + "\n" + std::string(kNotChanged) + "\n";
 }
 
 template <typename T>
-void RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program) {
+void RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
+               const RunSettings& settings) {
   const FilterTexts texts = program.Texts();
   ShowTitleScreen(console, texts.title);
 
@@ -108,23 +142,26 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
   console.MoveCursor(24, 1);
 
   const std::int64_t lines = input.LinesToVisit(headers.LineCount);
-  core::LineBuffer<T> line;
+  const bool threaded = settings.threads > 1 &&
+                        input.PointRecordsPresent() - static_cast<std::int64_t>(core::kReservedPointRecords) >=
+                            kThreadedPoints;
+  std::optional<tbb::task_arena> arena;
+  if (threaded) arena.emplace(settings.threads);
+  core::LineThreads line_threads;
+  line_threads.enabled = threaded;
+  std::vector<std::unique_ptr<LineSlot<T>>> slots(threaded ? kLinesInFlightPerThread * settings.threads : 1);
+  for (std::unique_ptr<LineSlot<T>>& slot : slots) {
+    slot = std::make_unique<LineSlot<T>>();
+    slot->work = program.MakeLineWork(slot->console, line_threads);
+  }
   for (;;) {
     const float selected_code = console.ReadSingleOrEnd(kCodePrompt).value_or(0.0f);
     if (selected_code == 0.0f) break;
-    for (std::int64_t number = 1; number <= lines; ++number) {
-      const float i = static_cast<float>(number);
-      const core::LineIndexRecord record = input.ReadLineIndex(i);
-      if ((selected_code == -1.0f || selected_code == record.LineCode) &&
-          core::ClassifyPointRange(record) != core::LineState::kNonPositive) {
-        const core::LinePointsRead read = input.ReadLinePoints(record, line);
-        if (read.cut) console.PrintLine(CutLineMessage(i, read.last_record_read));
-        const core::LineKind kind = core::KindOfCode(record.LineCode);
-        if (kind != core::LineKind::kCopied) program.TreatLine(kind, line, squared_tolerance);
-        writer.WriteLine(line.first.data(), line.second.data(), line.count, record);
-      }
-      console.MoveCursor(25, 1);
-      console.PrintNumber(i);
+    const Pass<T> pass{input, writer, console, selected_code, squared_tolerance, lines};
+    if (threaded) {
+      arena->execute([&] { RunPassInStages(pass, slots); });
+    } else {
+      RunPassInOrder(pass, *slots.front());
     }
     console.EndLine();
     if (selected_code == -1.0f) break;
@@ -137,27 +174,36 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
 }
 
 template <typename T>
-int RunFilterMain(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program) {
-  std::string failure;
+int RunFilterMain(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
+                  const std::optional<std::string>& thread_setting) {
+  platform::EndRunOnInterruption(std::string(kInterrupted) + "\n" + std::string(kNotChanged) + "\n");
+  std::string report;
   try {
-    RunFilter(console, files, program);
+    RunFilter(console, files, program, RunSettings{ThreadCount(thread_setting)});
     return 0;
-  } catch (const platform::RunFailure& error) {
-    failure = error.what();
+  } catch (const platform::FileInUse&) {
+    // The other run's files are left alone: nothing was written.
+    report = std::string(kInUse) + "\n";
+  } catch (const platform::PlacingFailure& failure) {
+    report = std::string(failure.what()) + "\n" + std::string(kNoIndex) + "\n";
+  } catch (const platform::RunFailure& failure) {
+    report = FailureReport(failure.what());
   } catch (const std::bad_alloc&) {
-    failure = "Out of memory";
+    report = FailureReport("Out of memory");
   }
   console.EndLine();
   console.Flush();
-  const std::string report = FailureReport(failure);
   std::fputs(report.c_str(), stderr);
   std::fflush(stderr);
   return 1;
 }
 
-template void RunFilter<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&);
-template void RunFilter<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&);
-template int RunFilterMain<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&);
-template int RunFilterMain<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&);
+template void RunFilter<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&, const RunSettings&);
+template void RunFilter<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&,
+                                const RunSettings&);
+template int RunFilterMain<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&,
+                                  const std::optional<std::string>&);
+template int RunFilterMain<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&,
+                                   const std::optional<std::string>&);
 
 }  // namespace frame

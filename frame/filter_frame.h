@@ -7,11 +7,15 @@
 // a dialogue step before the tolerance, and the work on one line.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/line_buffer.h"
+#include "core/line_data_base.h"
 #include "core/line_kind.h"
+#include "core/thinning.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -23,6 +27,31 @@ struct FilterTexts {
   std::string_view output_prompt;  // "ENTER ... OUTPUT DATA BASE: "
 };
 
+// The work on the selected lines of whole-line and piece codes. A run has
+// one for each line in flight; lines are treated on any thread, one line at
+// a time by each work, and what a work keeps from one line to the next must
+// not change what a line becomes, or what it prints, unless Settle says so.
+template <typename T>
+class LineWork {
+ public:
+  enum class Result {
+    kTreated,       // the line holds what is to be written
+    kWrittenAsRead  // the line is to be written with its points as read
+  };
+
+  virtual ~LineWork() = default;
+  // Thins the line in place; console lines go to the console the work was
+  // made with.
+  virtual Result TreatLine(core::LineKind kind, core::LineBuffer<T>& line, T squared_tolerance) = 0;
+  // Called in line order for each treated line, before its console lines are
+  // shown: takes up the run's state after the lines before it, and may show
+  // on the console what the run shows before the line's own lines. False
+  // when the work took state from the lines before it that it could not
+  // know: the line is then treated again from its points as read (the work
+  // now knowing that state), and settled again.
+  virtual bool Settle(platform::Console&) { return true; }
+};
+
 template <typename T>
 class FilterProgram {
  public:
@@ -30,23 +59,45 @@ class FilterProgram {
   virtual FilterTexts Texts() const = 0;
   // The dialogue between the output base and the tolerance.
   virtual void AskBeforeTolerance(platform::Console&, platform::FileSystem&) {}
-  // Thins a selected line of a whole-line or piece code in place.
-  virtual void TreatLine(core::LineKind kind, core::LineBuffer<T>& line, T squared_tolerance) = 0;
+  // A work for the lines, printing on console; threads tells how the
+  // thinning of a long line may use the threads of the run.
+  virtual std::unique_ptr<LineWork<T>> MakeLineWork(platform::Console& console, const core::LineThreads& threads) = 0;
 };
+
+// The environment variable that sets the number of threads of a run.
+constexpr char kThreadsVariable[] = "LINE_THINNING_THREADS";
+
+// The threads of a run from the variable's value: a whole number from 1 up;
+// unset or empty, all the cores the process may run on. Any other value stops
+// the run.
+int ThreadCount(const std::optional<std::string>& setting);
+
+struct RunSettings {
+  // 1: the lines are read, thinned and written one after the other on the
+  // calling thread. More: reading, the work on each line and writing run as
+  // stages, the work on that many threads, except for bases of fewer than
+  // kThreadedPoints points, which are not worth the threads.
+  int threads = 1;
+};
+constexpr std::int64_t kThreadedPoints = 50000;
 
 // Runs one whole filter session. Failures stop it with platform::RunFailure.
 template <typename T>
-void RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program);
+void RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
+               const RunSettings& settings = {});
 
-// The line printed when a line's range runs past what can be read.
-std::string CutLineMessage(float line, std::int64_t last_record_read);
+// The line printed when a line's range runs past what can be read: past the
+// end of the point file, or past the last record number a single holds.
+std::string CutLineMessage(float line, const core::LinePointsRead& read);
 
 // The two lines of the console's report of a failure that stops the run.
 std::string FailureReport(const std::string& failure);
 
 // RunFilter with the console's report of a failure on standard error; the
 // exit status of the program: 0 after a normal finish, 1 after a failure.
+// thread_setting is the value of kThreadsVariable.
 template <typename T>
-int RunFilterMain(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program);
+int RunFilterMain(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
+                  const std::optional<std::string>& thread_setting);
 
 }  // namespace frame

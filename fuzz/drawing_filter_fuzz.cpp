@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   platform::MemoryConsole console(fuzz_support::Replies({"IN", "OUT"}, dialogue));
   platform::MemoryFileSystem files;
-  borven::DrawingFilter program(console);
+  borven::DrawingFilter program;
   fuzz_support::RunAndCheck(program, console, files, base, dialogue);
   return 0;
 }

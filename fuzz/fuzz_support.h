@@ -131,6 +131,12 @@ inline void CheckFinishedOutput(const Bytes& index, const Bytes& points, const B
   }
 }
 
+// An output base of an earlier run, and what a run killed meanwhile left
+// under the partial names: the output base is replaced whole, or stays.
+inline const Bytes kOldIndex(60, 0x77);
+inline const Bytes kOldPoints(72, 0x66);
+inline const Bytes kDeadRunsPartial(24, 0x55);
+
 // One whole filter run over the base with the dialogue; the replies before
 // the tolerance are given by the caller. Checks what holds after any run.
 template <typename T>
@@ -138,7 +144,13 @@ void RunAndCheck(frame::FilterProgram<T>& program, platform::MemoryConsole& cons
                  const InputBase& base, const Dialogue& dialogue) {
   files.Put("IN.NDX", base.index);
   files.Put("IN.LSF", base.points);
-  if (dialogue.small_disk) files.LimitTotalBytes(base.index.size() + 2 * base.points.size() / 3 + 64);
+  files.Put("OUT.NDX", kOldIndex);
+  files.Put("OUT.LSF", kOldPoints);
+  files.Put("OUT.LSF.partial", kDeadRunsPartial);
+  if (dialogue.small_disk) {
+    files.LimitTotalBytes(kOldIndex.size() + kOldPoints.size() + kDeadRunsPartial.size() + base.index.size() +
+                          2 * base.points.size() / 3 + 64);
+  }
 
   bool finished = false;
   try {
@@ -154,12 +166,14 @@ void RunAndCheck(frame::FilterProgram<T>& program, platform::MemoryConsole& cons
   // The stack of the thinning never runs out, whatever the line.
   FUZZ_CHECK(console.Output().find("INTERNAL ERROR") == std::string::npos);
 
-  const Bytes& index = files.Get("OUT.NDX");
+  // No partial file is left: the old base is replaced, or stays as it was.
+  FUZZ_CHECK((files.Names() == std::vector<std::string>{"IN.LSF", "IN.NDX", "OUT.LSF", "OUT.NDX"}) ||
+             (files.Names() == std::vector<std::string>{"IN.LSF", "IN.NDX", "OUT.LSF", "OUT.NDX", "P.PRM"}));
   if (finished) {
-    CheckFinishedOutput(index, files.Get("OUT.LSF"), base.points, 2 * core::Mbf<T>::kBytes, dialogue);
+    CheckFinishedOutput(files.Get("OUT.NDX"), files.Get("OUT.LSF"), base.points, 2 * core::Mbf<T>::kBytes, dialogue);
   } else {
-    // A stopped run leaves no header that would pass the base off as whole.
-    for (std::size_t i = 0; i < 12 && i < index.size(); ++i) FUZZ_CHECK(index[i] == 0);
+    FUZZ_CHECK(files.Get("OUT.NDX") == kOldIndex);
+    FUZZ_CHECK(files.Get("OUT.LSF") == kOldPoints);
   }
 }
 

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::MemoryConsole console(fuzz_support::Replies({"IN", "OUT", "P.PRM"}, dialogue));
   platform::MemoryFileSystem files;
   files.PutText("P.PRM", parameters);
-  takvur::MapFilter program(console);
+  takvur::MapFilter program;
   fuzz_support::RunAndCheck(program, console, files, base, dialogue);
   return 0;
 }

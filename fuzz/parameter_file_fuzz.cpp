@@ -41,15 +41,16 @@ void ReadParameters(const std::string& contents) {
 }
 
 // Every item ends at a separator or at the end of the file, so a file has at
-// most one item more than it has commas and line ends.
-void ReadAllItems(const std::string& contents) {
+// most one item more than it has commas and line ends, whether blank lines
+// are skipped or read as empty items.
+void ReadAllItems(const std::string& contents, platform::TextItemReader::BlankLine blank_line) {
   std::size_t separators = 0;
   for (char c : contents) separators += c == ',' || c == '\n' || c == '\r';
   platform::TextItemReader file("P.PRM", contents);
   std::size_t items = 0;
   try {
     for (;;) {
-      const std::string item = file.NextText();
+      const std::string item = file.NextText(blank_line);
       FUZZ_CHECK(item.size() <= contents.size());
       FUZZ_CHECK(++items <= separators + 1);
     }
@@ -62,6 +63,7 @@ void ReadAllItems(const std::string& contents) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string contents(reinterpret_cast<const char*>(data), size);
   ReadParameters(contents);
-  ReadAllItems(contents);
+  ReadAllItems(contents, platform::TextItemReader::BlankLine::kSkipped);
+  ReadAllItems(contents, platform::TextItemReader::BlankLine::kEmptyItem);
   return 0;
 }

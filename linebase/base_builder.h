@@ -2,8 +2,9 @@
 
 // A complete new base written from lines that come one by one: points from
 // record 6, lines numbered 1, 2, ... (core::LineWriter), the headers last.
-// It is written under a temporary name and takes its own name only when
-// complete, so a failed import leaves no half base and spoils no old one.
+// It is written into partial files that take the base's names only when
+// complete (platform::FileReplacement), so a failed import leaves no half
+// base and spoils no old one.
 
 #include <cstdint>
 #include <memory>
@@ -22,29 +23,19 @@ template <typename T>
 class BaseBuilder {
  public:
   BaseBuilder(platform::FileSystem& files, const std::string& given_name, bool overwrite)
-      : files_(files), name_(OutputBaseName(given_name)), temporary_(files.TemporaryName(name_, "linebase")) {
+      : name_(OutputBaseName(given_name)) {
     for (const char* extension : {".NDX", ".LSF"}) {
       const std::string path = name_ + extension;
-      if (!overwrite && files_.Status(path).Exists()) {
+      if (!overwrite && files.Status(path).Exists()) {
         throw Failure(path + " exists; give --overwrite to replace the base " + name_);
       }
-      files_.Remove(temporary_ + extension);
     }
     try {
-      base_ = std::make_unique<core::LineDataBase<T>>(files_, temporary_, core::LineDataBase<T>::Use::kOutput);
+      base_ = std::make_unique<core::LineDataBase<T>>(files, name_, core::LineDataBase<T>::Use::kOutput);
     } catch (const platform::FileFailure& failure) {
-      // The reason, without the temporary name.
-      RemoveTemporaries();
       throw Failure("cannot create the base " + name_ + ": " + failure.Reason());
     }
     writer_ = std::make_unique<core::LineWriter<T>>(*base_);
-  }
-
-  ~BaseBuilder() {
-    if (finished_) return;
-    writer_.reset();
-    base_.reset();
-    RemoveTemporaries();
   }
 
   BaseBuilder(const BaseBuilder&) = delete;
@@ -71,7 +62,7 @@ class BaseBuilder {
     try {
       writer_->WriteLine(first.data(), second.data(), static_cast<std::int32_t>(first.size()), record);
     } catch (const platform::RunFailure& failure) {
-      throw Failure(where + ": " + Named(failure));
+      throw Failure(where + ": " + failure.what());
     }
     ++lines_;
   }
@@ -99,28 +90,11 @@ class BaseBuilder {
       writer_->WriteHeaders(headers_);
       base_->Close();
     } catch (const platform::RunFailure& failure) {
-      throw Failure(Named(failure));
+      throw Failure(failure.what());
     }
-    for (const char* extension : {".NDX", ".LSF"}) {
-      AsFailure("cannot create", name_ + extension, [&] { files_.Rename(temporary_ + extension, name_ + extension); });
-    }
-    finished_ = true;
   }
 
  private:
-  void RemoveTemporaries() {
-    for (const char* extension : {".NDX", ".LSF"}) files_.Remove(temporary_ + extension);
-  }
-
-  // A failure of the files ("Disk full: NAME", "Overflow: ...") told with
-  // the base's own name rather than its temporary one.
-  std::string Named(const platform::RunFailure& failure) const {
-    std::string message = failure.what();
-    for (std::size_t at; (at = message.find(temporary_)) != std::string::npos;) {
-      message.replace(at, temporary_.size(), name_);
-    }
-    return message;
-  }
 
   static void CheckSingle(float value, std::string_view what, const std::string& where) {
     if (!StorableAsMbf(value)) {
@@ -137,14 +111,11 @@ class BaseBuilder {
     }
   }
 
-  platform::FileSystem& files_;
   std::string name_;
-  std::string temporary_;
   core::BaseHeaders<T> headers_;
   std::unique_ptr<core::LineDataBase<T>> base_;
   std::unique_ptr<core::LineWriter<T>> writer_;
   std::int64_t lines_ = 0;
-  bool finished_ = false;
   std::vector<T> first_, second_;  // the stored order of AddLineXY
 };
 

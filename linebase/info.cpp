@@ -8,6 +8,7 @@
 
 #include "linebase/commands.h"
 #include "linebase/report.h"
+#include "platform/file_replacement.h"
 
 namespace linebase {
 namespace {
@@ -99,6 +100,12 @@ std::vector<std::string> Notes(const BaseFindings<T>& f) {
     notes.push_back("ReservedPointRecords is " + Shortest(f.headers.ReservedPointRecords) +
                     "; the filters write 5 (the header block and the four control points)");
   }
+  if (!f.partial_files.empty()) {
+    std::string names;
+    for (const std::string& name : f.partial_files) names += (names.empty() ? "" : ", ") + name;
+    notes.push_back("partial files of a run into the base that has not finished lie beside it: " + names +
+                    " (a run still writing, or one that was killed; the next run into the base replaces them)");
+  }
   if (f.summary.empty.count > 0) {
     notes.push_back(Plural(f.summary.empty.count, "line", "lines") + " without points (LastPoint = FirstPoint - 1, " +
                     "as the filters write an empty line): " + Examples(f.summary.empty));
@@ -134,6 +141,10 @@ BaseFindings<T> Examine(platform::FileSystem& files, const BaseLocation& locatio
     f.records_after_line_count = f.line_records - f.summary.lines;
   }
   f.reserved_not_five = f.headers.ReservedPointRecords != core::kReservedPointRecords;
+  for (const std::string& path : {location.index_path, location.point_path}) {
+    const std::string partial = platform::PartialName(files, path);
+    if (files.Status(partial).Exists()) f.partial_files.push_back(partial);
+  }
 
   const float used = f.headers.PointRecordsUsed;
   f.records_used_beyond_file = static_cast<double>(used) > static_cast<double>(f.point_records);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "linebase/input_base.h"
 #include "linebase/summary.h"
@@ -39,6 +41,7 @@ struct BaseFindings {
   // What is unusual but harmless.
   std::optional<std::int64_t> records_after_line_count;  // line records LineCount leaves out
   bool reserved_not_five = false;                         // ReservedPointRecords
+  std::vector<std::string> partial_files;                 // of a filter run into the base not finished
 };
 
 template <typename T>

@@ -11,6 +11,9 @@
 namespace platform {
 namespace {
 
+// The replies come on standard input, whether typed or piped.
+constexpr const char* kInputPastEnd = "Input past end: standard input";
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -111,7 +114,7 @@ void Console::PrintNumber(double value) {
 
 std::string Console::ReadText(std::string_view prompt) {
   std::optional<std::string> line = ReadLine(prompt);
-  if (!line) throw RunFailure("Input past end");
+  if (!line) throw RunFailure(kInputPastEnd);
   return std::string(TrimBlanks(*line));
 }
 
@@ -137,13 +140,13 @@ std::optional<float> Console::ReadSingleOrEnd(std::string_view prompt) {
 
 float Console::ReadSingle(std::string_view prompt) {
   std::optional<float> value = ReadNumberOrEnd<float>(prompt);
-  if (!value) throw RunFailure("Input past end");
+  if (!value) throw RunFailure(kInputPastEnd);
   return *value;
 }
 
 double Console::ReadDouble(std::string_view prompt) {
   std::optional<double> value = ReadNumberOrEnd<double>(prompt);
-  if (!value) throw RunFailure("Input past end");
+  if (!value) throw RunFailure(kInputPastEnd);
   return *value;
 }
 

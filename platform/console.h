@@ -40,10 +40,10 @@ class Console {
   void PrintNumber(double value);
 
   // A text reply: the typed line without its surrounding blanks. The end of
-  // input stops the run with "Input past end".
+  // input stops the run with "Input past end: standard input".
   std::string ReadText(std::string_view prompt);
   // A number reply, asked again after "Redo from start" until it is one.
-  // The end of input stops the run with "Input past end".
+  // The end of input stops the run with "Input past end: standard input".
   float ReadSingle(std::string_view prompt);
   double ReadDouble(std::string_view prompt);
   // As ReadSingle, but empty at the end of input.

@@ -6,7 +6,7 @@
 namespace platform {
 
 // A failure that stops the run. The program reports the message, says that
-// the output data base is incomplete and exits with status 1.
+// the output data base was not changed and exits with status 1.
 class RunFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

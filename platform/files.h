@@ -26,6 +26,21 @@ class FileFailure : public RunFailure {
   std::string name_;
 };
 
+// The partial file of a replacement is held by another run that is writing
+// the same file.
+class FileInUse : public FileFailure {
+ public:
+  explicit FileInUse(const std::string& name) : FileFailure("In use by another run", name) {}
+};
+
+// A failure while replacement files were being put in place, after the
+// first of the files they replace had been removed: those files are no
+// longer whole, and the new ones are not all in place.
+class PlacingFailure : public FileFailure {
+ public:
+  explicit PlacingFailure(const FileFailure& failure) : FileFailure(failure.Reason(), failure.Name()) {}
+};
+
 // What a name stands for in the file system.
 struct FileStatus {
   enum class Kind {
@@ -56,6 +71,9 @@ class ByteFile {
   virtual std::size_t ReadAt(std::uint64_t offset, std::uint8_t* data, std::size_t size) = 0;
   virtual void WriteAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size) = 0;
   virtual std::uint64_t Size() = 0;
+  // Makes every write durable, on the disk itself, and reports a failure of
+  // the system.
+  virtual void Sync() = 0;
   // Makes every write durable enough to be seen by the next open and reports
   // a failure of the system (a full disk shows here at the latest).
   virtual void Close() = 0;
@@ -89,6 +107,23 @@ class FileSystem {
   // Removes a file; false when there was none or it could not be removed.
   // Used to clear away what a failed run leaves, so it never throws.
   virtual bool Remove(const std::string& name) = 0;
+  // The file a name stands for: the name itself, or the file its symbolic
+  // links lead to (which need not exist yet).
+  virtual std::string ResolveLinks(const std::string& name) = 0;
+  // Opens the partial file that is to replace the file replaced (a resolved
+  // name, which need not exist), emptied, under an exclusive lock held until
+  // the file is closed; with the permission bits of the file replaced when
+  // there is one. Failures name the file as shown. A partial file whose lock
+  // another run holds is refused with FileInUse; one left by a run that
+  // ended without removing it is taken over. A file replaced that is a
+  // folder, a device or a FIFO, or that may not be written, is refused.
+  virtual std::unique_ptr<ByteFile> OpenPartial(const std::string& partial, const std::string& replaced,
+                                                const std::string& shown) = 0;
+  // Removes a file when there is one; any other failure throws FileFailure.
+  virtual void RemoveIfPresent(const std::string& name) = 0;
+  // Makes the names in the folder of the named file durable (after renames),
+  // as far as the system can; never throws.
+  virtual void SyncFolder(const std::string& name) = 0;
   // A name beside the given one ("NAME.TAG-N") for a file written before it
   // takes the given name, different from the names other runs choose at the
   // same time.

@@ -7,8 +7,10 @@ namespace platform {
 
 class MemoryFile : public ByteFile {
  public:
-  MemoryFile(std::string name, std::shared_ptr<MemoryFileSystem::Bytes> bytes, MemoryFileSystem& owner)
-      : ByteFile(std::move(name)), bytes_(std::move(bytes)), owner_(owner) {}
+  MemoryFile(std::string name, std::shared_ptr<MemoryFileSystem::Bytes> bytes, MemoryFileSystem& owner,
+             bool locked = false)
+      : ByteFile(std::move(name)), bytes_(std::move(bytes)), owner_(owner), locked_(locked) {}
+  ~MemoryFile() override { Unlock(); }
 
   std::size_t ReadAt(std::uint64_t offset, std::uint8_t* data, std::size_t size) override {
     if (offset >= bytes_->size()) return 0;
@@ -29,11 +31,18 @@ class MemoryFile : public ByteFile {
   }
 
   std::uint64_t Size() override { return bytes_->size(); }
-  void Close() override {}
+  void Sync() override {}
+  void Close() override { Unlock(); }
 
  private:
+  void Unlock() {
+    if (locked_) owner_.locked_.erase(bytes_.get());
+    locked_ = false;
+  }
+
   std::shared_ptr<MemoryFileSystem::Bytes> bytes_;
   MemoryFileSystem& owner_;
+  bool locked_;
 };
 
 void MemoryFileSystem::Put(const std::string& name, Bytes contents) {
@@ -89,7 +98,34 @@ FileStatus MemoryFileSystem::Status(const std::string& name) {
   return {FileStatus::Kind::kFile, found->second->size(), ""};
 }
 
+bool MemoryFileSystem::Locked(const std::string& name) const {
+  const auto found = files_.find(name);
+  return found != files_.end() && locked_.count(found->second.get()) != 0;
+}
+
+std::unique_ptr<ByteFile> MemoryFileSystem::OpenPartial(const std::string& partial, const std::string& replaced,
+                                                        const std::string& shown) {
+  for (const std::string* name : {&replaced, &partial}) {
+    const auto refused = refused_.find(*name);
+    if (refused != refused_.end()) throw FileFailure(refused->second, shown);
+  }
+  if (Locked(partial)) throw FileInUse(shown);
+  std::shared_ptr<Bytes>& bytes = files_[partial];
+  if (!bytes) bytes = std::make_shared<Bytes>();
+  bytes->clear();
+  locked_.insert(bytes.get());
+  return std::make_unique<MemoryFile>(shown, bytes, *this, true);
+}
+
+void MemoryFileSystem::RemoveIfPresent(const std::string& name) {
+  const auto refused = refused_.find(name);
+  if (refused != refused_.end()) throw FileFailure(refused->second, name);
+  files_.erase(name);
+}
+
 void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+  const auto refused = refused_renames_.find(to);
+  if (refused != refused_renames_.end()) throw FileFailure(refused->second, to);
   const auto found = files_.find(from);
   if (found == files_.end()) throw FileFailure("Path not found", to);
   // Files still open keep their bytes, now under the new name.

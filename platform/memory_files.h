@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ class MemoryFileSystem : public FileSystem {
   void LimitTotalBytes(std::uint64_t limit) { limit_ = limit; }
   // Opening this name fails with the given reason, and so does looking at it.
   void RefuseOpen(const std::string& name, std::string reason) { refused_[name] = std::move(reason); }
+  // Renaming a file onto this name fails with the given reason.
+  void RefuseRenameOnto(const std::string& name, std::string reason) { refused_renames_[name] = std::move(reason); }
+  // True while a partial file of this name is open under its lock.
+  bool Locked(const std::string& name) const;
 
   std::unique_ptr<ByteFile> OpenForReading(const std::string& name) override;
   std::unique_ptr<ByteFile> OpenForUpdate(const std::string& name) override;
@@ -36,6 +41,13 @@ class MemoryFileSystem : public FileSystem {
   FileStatus Status(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
   bool Remove(const std::string& name) override;
+  // No links: every name is its own file.
+  std::string ResolveLinks(const std::string& name) override { return name; }
+  // Locked until the file is closed or destroyed.
+  std::unique_ptr<ByteFile> OpenPartial(const std::string& partial, const std::string& replaced,
+                                        const std::string& shown) override;
+  void RemoveIfPresent(const std::string& name) override;
+  void SyncFolder(const std::string&) override {}
   // NAME.TAG-N, N counting the names given.
   std::string TemporaryName(const std::string& name, std::string_view tag) override;
 
@@ -45,6 +57,9 @@ class MemoryFileSystem : public FileSystem {
 
   std::map<std::string, std::shared_ptr<Bytes>> files_;
   std::map<std::string, std::string> refused_;
+  std::map<std::string, std::string> refused_renames_;
+  // The contents of the partial files open under their locks.
+  std::set<const Bytes*> locked_;
   std::uint64_t limit_ = UINT64_MAX;
   std::uint64_t temporary_names_ = 0;
 };

@@ -1,6 +1,8 @@
 #include "platform/posix_files.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/interruption.h"
 
 namespace platform {
 namespace {
@@ -61,6 +64,13 @@ class PosixFile : public ByteFile {
     return static_cast<std::uint64_t>(status.st_size);
   }
 
+  void Sync() override {
+    if (descriptor_ < 0) return;
+    while (::fsync(descriptor_) != 0) {
+      if (errno != EINTR) Fail(errno, Name());
+    }
+  }
+
   void Close() override {
     if (descriptor_ < 0) return;
     const int descriptor = descriptor_;
@@ -109,6 +119,16 @@ void RefuseNonRecordFile(int descriptor, const std::string& name) {
   }
   ClearNonBlocking(descriptor);
 }
+
+// The folder part of a name, "." for a name without one.
+std::string FolderOf(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// The system follows at most this many links in one name.
+constexpr int kLinkHops = 40;
 
 }  // namespace
 
@@ -215,10 +235,94 @@ FileStatus PosixFileSystem::Status(const std::string& name) {
 }
 
 void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  ForgetPartial(from);
   if (std::rename(from.c_str(), to.c_str()) != 0) Fail(errno, to);
 }
 
-bool PosixFileSystem::Remove(const std::string& name) { return std::remove(name.c_str()) == 0; }
+bool PosixFileSystem::Remove(const std::string& name) {
+  ForgetPartial(name);
+  return std::remove(name.c_str()) == 0;
+}
+
+std::string PosixFileSystem::ResolveLinks(const std::string& name) {
+  std::string path = name;
+  for (int hop = 0; hop < kLinkHops; ++hop) {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0) return path;
+    target.resize(static_cast<std::size_t>(length));
+    // A relative link leads from the link's own folder.
+    if (target.front() != '/' && path.find('/') != std::string::npos) target = FolderOf(path) + "/" + target;
+    path = target;
+  }
+  return path;  // a loop of links: the open refuses it
+}
+
+std::unique_ptr<ByteFile> PosixFileSystem::OpenPartial(const std::string& partial, const std::string& replaced,
+                                                       const std::string& shown) {
+  struct stat old;
+  const bool replacing = ::stat(replaced.c_str(), &old) == 0;
+  if (!replacing && errno != ENOENT) Fail(errno, shown);
+  if (replacing) {
+    if (S_ISDIR(old.st_mode)) Fail(EISDIR, shown);
+    if (!S_ISREG(old.st_mode)) throw FileFailure("Bad file mode", shown);
+    // A file the user may not write is not replaced behind his back either.
+    if (::access(replaced.c_str(), W_OK) != 0) Fail(errno, shown);
+  }
+  int descriptor;
+  for (;;) {
+    // Never through a link: the partial name is this program's own.
+    descriptor = TryOpen(partial, O_RDWR | O_CREAT | O_NOFOLLOW);
+    if (descriptor < 0) Fail(errno, shown);
+    RefuseNonRecordFile(descriptor, shown);
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(descriptor);
+      throw FileInUse(shown);
+    }
+    // (A file system without locks leaves the file unguarded.) The run that
+    // held the lock may have put its file in place, or removed it, between
+    // the open and the lock: then the name is tried again.
+    struct stat opened;
+    struct stat named;
+    if (::fstat(descriptor, &opened) != 0) {
+      const int error = errno;
+      ::close(descriptor);
+      Fail(error, shown);
+    }
+    if (::lstat(partial.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) break;
+    ::close(descriptor);
+  }
+  // What a run that died left is started afresh.
+  if (::ftruncate(descriptor, 0) != 0) {
+    const int error = errno;
+    ::close(descriptor);
+    Fail(error, shown);
+  }
+  if (replacing) (void)::fchmod(descriptor, old.st_mode & 07777);
+  partial_slots_[partial] = NotePartialFile(partial);
+  return std::make_unique<PosixFile>(shown, descriptor);
+}
+
+void PosixFileSystem::RemoveIfPresent(const std::string& name) {
+  if (::unlink(name.c_str()) != 0 && errno != ENOENT) Fail(errno, name);
+}
+
+void PosixFileSystem::SyncFolder(const std::string& name) {
+  const int folder = ::open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  while (::fsync(folder) != 0 && errno == EINTR) {
+  }
+  ::close(folder);
+}
+
+void PosixFileSystem::ForgetPartial(const std::string& name) {
+  const auto noted = partial_slots_.find(name);
+  if (noted == partial_slots_.end()) return;
+  ForgetPartialFile(noted->second);
+  partial_slots_.erase(noted);
+}
 
 std::string PosixFileSystem::TemporaryName(const std::string& name, std::string_view tag) {
   return name + "." + std::string(tag) + "-" + std::to_string(::getpid());

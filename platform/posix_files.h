@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "platform/files.h"
 
 namespace platform {
@@ -14,8 +16,21 @@ class PosixFileSystem : public FileSystem {
   FileStatus Status(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
   bool Remove(const std::string& name) override;
+  std::string ResolveLinks(const std::string& name) override;
+  // Locked with flock; noted for the signal handler (interruption.h) until
+  // it is renamed or removed.
+  std::unique_ptr<ByteFile> OpenPartial(const std::string& partial, const std::string& replaced,
+                                        const std::string& shown) override;
+  void RemoveIfPresent(const std::string& name) override;
+  void SyncFolder(const std::string& name) override;
   // NAME.TAG-PID: the process number keeps runs at the same time apart.
   std::string TemporaryName(const std::string& name, std::string_view tag) override;
+
+ private:
+  void ForgetPartial(const std::string& name);
+
+  // The handler's slot of each partial file open.
+  std::map<std::string, int> partial_slots_;
 };
 
 // The console's name for a failure of the system ("Disk full", "Permission

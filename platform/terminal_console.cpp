@@ -4,9 +4,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
-#include <csignal>
+#include <cerrno>
+
+#include "platform/interruption.h"
 
 namespace platform {
 namespace {
@@ -17,54 +18,32 @@ namespace {
 constexpr std::size_t kOutputBufferBytes = 64 * 1024;
 constexpr auto kTerminalFlushInterval = std::chrono::milliseconds(50);
 
-// The terminal settings to restore; a signal handler reads them.
-struct termios g_saved_terminal;
-volatile std::sig_atomic_t g_terminal_changed = 0;
-
-constexpr int kRestoringSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-void RestoreTerminalAndReraise(int signal_number) {
-  if (g_terminal_changed) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_terminal);
-    g_terminal_changed = 0;
-  }
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
-// Non-canonical, unechoed input for the time of one wait.
+// Non-canonical, unechoed input for the time of one wait. A signal that ends
+// the run meanwhile restores the terminal (interruption.h).
 class KeyMode {
  public:
   KeyMode() {
-    if (::tcgetattr(STDIN_FILENO, &g_saved_terminal) != 0) return;
-    struct termios keys = g_saved_terminal;
+    if (::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    struct termios keys = saved_;
     keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     keys.c_cc[VMIN] = 1;
     keys.c_cc[VTIME] = 0;
-    struct sigaction action {};
-    action.sa_handler = RestoreTerminalAndReraise;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kRestoringSignals); ++i) {
-      ::sigaction(kRestoringSignals[i], &action, &previous_[i]);
-    }
-    g_terminal_changed = 1;
+    NoteTerminalSettings(STDIN_FILENO, saved_);
+    changed_ = true;
     active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &keys) == 0;
   }
   ~KeyMode() {
-    if (g_terminal_changed) {
-      ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_terminal);
-      g_terminal_changed = 0;
-      for (std::size_t i = 0; i < std::size(kRestoringSignals); ++i) {
-        ::sigaction(kRestoringSignals[i], &previous_[i], nullptr);
-      }
-    }
+    if (!changed_) return;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    ForgetTerminalSettings();
   }
   KeyMode(const KeyMode&) = delete;
   KeyMode& operator=(const KeyMode&) = delete;
   bool Active() const { return active_; }
 
  private:
-  struct sigaction previous_[std::size(kRestoringSignals)] {};
+  struct termios saved_ {};
+  bool changed_ = false;
   bool active_ = false;
 };
 

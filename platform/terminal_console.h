@@ -11,7 +11,8 @@ namespace platform {
 // The console on standard input and output. On a terminal it positions the
 // cursor with VT100/ANSI sequences and the waits read single keys (the
 // terminal is in non-canonical mode only while it waits, and is restored
-// afterwards, also when a signal ends the program). When standard input is
+// afterwards, also when a signal ends the program through the handler of
+// interruption.h). When standard input is
 // not a terminal the waits return at once and consume nothing; when standard
 // output is not one, no escape sequence is written.
 class TerminalConsole : public Console {

@@ -22,14 +22,15 @@ TextItemReader::TextItemReader(std::string file_name, std::string contents)
   if (end != std::string::npos) contents_.resize(end);
 }
 
-std::string TextItemReader::NextText() {
+std::string TextItemReader::NextText(BlankLine blank_line) {
   const std::size_t n = contents_.size();
   std::size_t i = position_;
-  // Lines that hold only blanks are no items.
+  // Lines that hold only blanks are skipped, unless such a line is the item.
   while (at_line_start_) {
     std::size_t j = i;
     while (j < n && IsBlank(contents_[j])) ++j;
-    if (j == n) throw RunFailure("Input past end of file");
+    if (j == n) throw RunFailure("Input past end of file: " + file_name_);
+    if (blank_line == BlankLine::kEmptyItem) break;
     if (contents_[j] == '\n') {
       i = j + 1;
     } else if (contents_[j] == '\r') {

@@ -9,16 +9,20 @@ namespace platform {
 // Items of a text input file, read strictly in order. Items are separated by
 // commas or line ends; blanks around an item are ignored; an item may be
 // quoted ("E"), and the quotes are not part of it. A line that holds nothing
-// but blanks is no item. Reading beyond the last item stops the run with
-// "Input past end of file".
+// but blanks is no item where a number is read; where a text is read it may
+// be the empty item. Reading beyond the last item stops the run with "Input
+// past end of file: NAME".
 class TextItemReader {
  public:
   TextItemReader(std::string file_name, std::string contents);
 
   const std::string& FileName() const { return file_name_; }
 
+  // What a line of nothing but blanks is when it comes where an item begins.
+  enum class BlankLine { kSkipped, kEmptyItem };
+
   // The next item as text.
-  std::string NextText();
+  std::string NextText(BlankLine blank_line = BlankLine::kSkipped);
   // The next item as a decimal number (double). An item that is not a number
   // stops the run with a line naming the file and the item.
   double NextNumber();

@@ -154,7 +154,9 @@ bool ObliqueMercator::Inverse(double x, double y, GeographicPoint& geographic,
   geographic[2] = LatitudeFromConformal(st.ellipsoid.eccentricity, t, report);
   if (report.ErrorCode() != 0) return false;
   const double k = std::cos(bb * u / aa);
-  const double theta = QuadrantArcTangent(ss * st.cos_gamma0 - vv * st.sin_gamma0, k);
+  double theta = std::atan2(ss * st.cos_gamma0 - vv * st.sin_gamma0, k);
+  // A numerator of -0 with k < 0 gives -pi; the angle is kept in (-pi, pi].
+  if (theta == -kPi) theta = kPi;
   geographic[1] = WrapLongitude(st.central_meridian - theta / bb);
   return true;
 }

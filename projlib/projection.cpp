@@ -29,14 +29,14 @@ ProjectionModule::ProjectionModule(platform::Console& console, const Projections
 void ProjectionModule::Initialise(int projection_code, const ProjectionParameters& parameters,
                                   FailureReport& report) {
   if (!projections_.Has(projection_code)) {
-    initialised_.emplace(projection_code, Status::kIllegal, nullptr);
+    initialised_ = Initialised{projection_code, Status::kIllegal, nullptr};
     return;
   }
   std::unique_ptr<ProjectionUnit> unit = projections_.Make(projection_code);
   if (unit->Initialise(parameters, report)) {
-    initialised_.emplace(projection_code, Status::kReady, std::move(unit));
+    initialised_ = Initialised{projection_code, Status::kReady, std::move(unit)};
   } else {
-    initialised_.emplace(projection_code, Status::kUnusable, nullptr);
+    initialised_ = Initialised{projection_code, Status::kUnusable, nullptr};
   }
 }
 
@@ -47,16 +47,20 @@ ProjectionModule::Status ProjectionModule::StatusOf(int projection_code) const {
   return projections_.Has(projection_code) ? Status::kUnusable : Status::kIllegal;
 }
 
+void ProjectionModule::Prepare(int& previous_projection_code, int projection_code,
+                               const ProjectionParameters& parameters) {
+  // Set first, so that a failed initialisation is not tried again.
+  previous_projection_code = projection_code;
+  FailureReport report(console_, projection_error_);
+  Initialise(projection_code, parameters, report);
+}
+
 bool ProjectionModule::ProjectPoint(GeographicPoint& geographic, PlanePoint& plane,
                                     int& previous_projection_code, int projection_code,
                                     int direction, const ProjectionParameters& parameters) {
-  FailureReport report(console_, projection_error_);
   const bool initialising = previous_projection_code != projection_code;
-  if (initialising) {
-    // Set first, so that a failed initialisation is not tried again.
-    previous_projection_code = projection_code;
-    Initialise(projection_code, parameters, report);
-  }
+  if (initialising) Prepare(previous_projection_code, projection_code, parameters);
+  FailureReport report(console_, projection_error_);
 
   switch (StatusOf(projection_code)) {
     case Status::kUnusable:

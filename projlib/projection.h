@@ -66,6 +66,12 @@ class ProjectionModule {
                     int& previous_projection_code, int projection_code, int direction,
                     const ProjectionParameters& parameters);
 
+  // The initialisation that ProjectPoint runs first when
+  // previous_projection_code differs from projection_code, alone: it sets
+  // previous_projection_code and prints a refusal as ProjectPoint would.
+  // Modules prepared from the same parameters then transform alike.
+  void Prepare(int& previous_projection_code, int projection_code, const ProjectionParameters& parameters);
+
   // The code of the last failure, 0 when none; kept until the next
   // initialisation or inverse call clears it.
   double ProjectionError() const { return projection_error_; }

@@ -10,12 +10,13 @@ namespace {
 
 // Reads degrees, minutes, seconds and the hemisphere letter. Only the letter
 // sets the sign: the one letter of the positive hemisphere, in either case,
-// gives +1, and anything else (S, W, an empty item, a word) gives -1.
+// gives +1, and anything else (S, W, an empty item, a word) gives -1. In a
+// file of one item per line an empty line is the empty letter.
 double ReadAngleGroup(platform::TextItemReader& file, char positive_hemisphere) {
   const double degrees = file.NextNumber();
   const double minutes = file.NextNumber();
   const double seconds = file.NextNumber();
-  std::string letter = file.NextText();
+  std::string letter = file.NextText(platform::TextItemReader::BlankLine::kEmptyItem);
   for (char& c : letter) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }

@@ -1,3 +1,4 @@
+#include "platform/environment.h"
 #include "platform/posix_files.h"
 #include "platform/terminal_console.h"
 #include "takvur/map_filter.h"
@@ -5,6 +6,6 @@
 int main() {
   platform::TerminalConsole console;
   platform::PosixFileSystem files;
-  takvur::MapFilter program(console);
-  return frame::RunFilterMain(console, files, program);
+  takvur::MapFilter program;
+  return frame::RunFilterMain(console, files, program, platform::EnvironmentValue(frame::kThreadsVariable));
 }

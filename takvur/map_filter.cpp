@@ -1,7 +1,7 @@
 #include "takvur/map_filter.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -21,8 +21,6 @@ constexpr std::string_view kReentry = "RETURNING TO ALLOW RE-ENTRY.";
 
 }  // namespace
 
-MapFilter::MapFilter(platform::Console& console) : work_(console), projection_(console) {}
-
 frame::FilterTexts MapFilter::Texts() const {
   return {"   T  A  K  V  U  R", "ENTER KELVO INPUT DATA BASE: ", "ENTER KELVO OUTPUT DATA BASE: "};
 }
@@ -39,14 +37,43 @@ void MapFilter::AskBeforeTolerance(platform::Console& console, platform::FileSys
   }
   platform::TextItemReader file(name, std::move(*contents));
   projlib::ReadProjectionParameters(file, console, projection_code_, projection_parameters_);
-  previous_projection_code_ = 0;
 }
 
-void MapFilter::TreatLine(core::LineKind kind, core::LineBuffer<double>& line, double squared_tolerance) {
+std::unique_ptr<frame::LineWork<double>> MapFilter::MakeLineWork(platform::Console& console,
+                                                                 const core::LineThreads& threads) {
+  if (!initialised_) {
+    // What the first call of the run prints when it initialises the
+    // projection; every work prepares its own module the same way.
+    projlib::ProjectionModule module(initialisation_);
+    int previous_projection_code = 0;
+    module.Prepare(previous_projection_code, projection_code_, projection_parameters_);
+    initialised_ = true;
+  }
+  return std::make_unique<MapLineWork>(console, threads, projection_code_, projection_parameters_, initialisation_,
+                                       run_);
+}
+
+MapLineWork::MapLineWork(platform::Console& console, const core::LineThreads& threads, int projection_code,
+                         const projlib::ProjectionParameters& parameters,
+                         const platform::RecordingConsole& initialisation, MapRunState& run)
+    : work_(console, threads),
+      projection_(console),
+      projection_code_(projection_code),
+      projection_parameters_(parameters),
+      initialisation_(initialisation),
+      run_(run) {
+  // Its console lines are those of initialisation; the frame clears the
+  // console before each line.
+  projection_.Prepare(previous_projection_code_, projection_code_, projection_parameters_);
+}
+
+MapLineWork::Result MapLineWork::TreatLine(core::LineKind kind, core::LineBuffer<double>& line,
+                                           double squared_tolerance) {
   // Latitude in first, longitude in second.
   const std::int32_t count = line.count;
-  original_first_.assign(line.first.begin(), line.first.begin() + count);
-  original_second_.assign(line.second.begin(), line.second.begin() + count);
+  called_ = count > 0;
+  took_plane_point_ = false;
+  plane_point_before_ = plane_point_;
 
   // Every call is made, whatever an earlier one gave; only what is written
   // depends on whether all of them succeeded.
@@ -54,8 +81,10 @@ void MapFilter::TreatLine(core::LineKind kind, core::LineBuffer<double>& line, d
   for (std::int32_t k = 0; k < count; ++k) {
     geographic_point_[1] = line.second[k];
     geographic_point_[2] = line.first[k];
-    clean &= projection_.ProjectPoint(geographic_point_, plane_point_, previous_projection_code_, projection_code_,
-                                      projlib::kForward, projection_parameters_);
+    const bool projected = projection_.ProjectPoint(geographic_point_, plane_point_, previous_projection_code_,
+                                                    projection_code_, projlib::kForward, projection_parameters_);
+    if (k == 0 && !projected) took_plane_point_ = true;
+    clean &= projected;
     line.first[k] = plane_point_[1] * kPlaneScale;
     line.second[k] = plane_point_[2] * kPlaneScale;
     clean &= std::isfinite(line.first[k]) && std::isfinite(line.second[k]);
@@ -75,11 +104,24 @@ void MapFilter::TreatLine(core::LineKind kind, core::LineBuffer<double>& line, d
 
   // A failed projection would leave a neighbour's position, or radians, in
   // the line: such a line is written as it was read.
-  if (!clean) {
-    std::copy(original_first_.begin(), original_first_.end(), line.first.begin());
-    std::copy(original_second_.begin(), original_second_.end(), line.second.begin());
-    line.count = count;
+  return clean ? Result::kTreated : Result::kWrittenAsRead;
+}
+
+bool MapLineWork::Settle(platform::Console& console) {
+  if (!called_) return true;
+  if (!run_.initialisation_shown) {
+    initialisation_.ShowOn(console);
+    run_.initialisation_shown = true;
   }
+  const auto same = [](const projlib::PlanePoint& a, const projlib::PlanePoint& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  };
+  if (took_plane_point_ && !same(plane_point_before_, run_.plane_point)) {
+    plane_point_ = run_.plane_point;
+    return false;
+  }
+  run_.plane_point = plane_point_;
+  return true;
 }
 
 }  // namespace takvur

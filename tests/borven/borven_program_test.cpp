@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/program_run.h"
@@ -73,7 +74,7 @@ struct FailureCase {
 TEST(BorvenProgram, FailuresReportTwoLinesAndExitOne) {
   const FailureCase cases[] = {
       {"output folder missing", "IN\nNO/SUCH/DIR/OUT\n1\n-1\n", "Path not found: NO/SUCH/DIR/OUT.NDX"},
-      {"input past end", "IN\n", "Input past end"},
+      {"input past end", "IN\n", "Input past end: standard input"},
       {"input that cannot be read", "DIR\nOUT\n1\n-1\n", "Path is a directory: DIR.LSF"},
   };
   for (const FailureCase& row : cases) {
@@ -83,7 +84,7 @@ TEST(BorvenProgram, FailuresReportTwoLinesAndExitOne) {
     fs::create_directory(dir.Path() / "DIR.LSF");
     const Result result = RunPiped(dir.Path(), row.answers);
     EXPECT_EQ(result.status, 1) << row.id;
-    EXPECT_EQ(result.err, row.first_line + "\nTHE OUTPUT DATA BASE IS INCOMPLETE AND MUST NOT BE USED\n") << row.id;
+    EXPECT_EQ(result.err, row.first_line + "\nTHE OUTPUT DATA BASE WAS NOT CHANGED\n") << row.id;
   }
 }
 
@@ -200,6 +201,7 @@ class TerminalRun {
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  void Signal(int signal_number) { ::kill(pid_, signal_number); }
   bool Canonical() const {
     struct termios settings;
     return ::tcgetattr(master_, &settings) == 0 && (settings.c_lflag & ICANON) && (settings.c_lflag & ECHO);
@@ -257,6 +259,23 @@ TEST(BorvenProgram, TerminalRunShowsTheScreenAtItsPositions) {
   EXPECT_EQ(screen.At(23, 1, 45), "ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): -1");
   EXPECT_EQ(screen.At(24, 1, 4), " 3  ");
   EXPECT_EQ(ReadFile(dir.Path() / "OUT.NDX").size(), 80u);
+}
+
+// A signal while the title pause reads single keys: the terminal is given
+// back as it was, and the run ends with its report and 128 + the signal.
+TEST(BorvenProgram, ASignalDuringTheTitlePauseRestoresTheTerminal) {
+  TempDirectory dir;
+  TerminalRun run(dir.Path());
+  ASSERT_TRUE(run.ReadUntil("proper execution on all computer systems."));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+  while (run.Canonical()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the pause never took single keys";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.Wait(), 128 + SIGTERM);
+  EXPECT_TRUE(run.Canonical()) << "terminal left in single-key mode";
+  EXPECT_NE(run.TakeOutput().find("INTERRUPTED\r\nTHE OUTPUT DATA BASE WAS NOT CHANGED\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -181,18 +181,18 @@ TEST(LineDataBase, APartlyPresentLastRecordReadsWithZeros) {
 }
 
 TEST(LineDataBase, RecordNumbersRoundInSinglePrecision) {
-  EXPECT_EQ(core::RecordNumber(6.0f), 6);
-  EXPECT_EQ(core::RecordNumber(6.5f), 6);
-  EXPECT_EQ(core::RecordNumber(7.5f), 8);
-  EXPECT_EQ(core::RecordNumber(0.51f), 1);
+  EXPECT_EQ(core::RecordNumber(6.0f, "IN.NDX"), 6);
+  EXPECT_EQ(core::RecordNumber(6.5f, "IN.NDX"), 6);
+  EXPECT_EQ(core::RecordNumber(7.5f, "IN.NDX"), 8);
+  EXPECT_EQ(core::RecordNumber(0.51f, "IN.NDX"), 1);
   for (float bad : {0.5f, 0.4f, 0.0f, -3.0f}) {
-    EXPECT_THROW(core::RecordNumber(bad), platform::RunFailure) << bad;
+    EXPECT_THROW(core::RecordNumber(bad, "IN.NDX"), platform::RunFailure) << bad;
   }
   try {
-    core::RecordNumber(0.25f);
+    core::RecordNumber(0.25f, "IN.NDX");
     FAIL() << "no failure";
   } catch (const platform::RunFailure& failure) {
-    EXPECT_STREQ(failure.what(), "Bad record number");
+    EXPECT_STREQ(failure.what(), "Bad record number: IN.NDX");
   }
 }
 
@@ -225,22 +225,46 @@ TEST(LineWriter, AllocatesOutputRecordsAndWritesHeadersAtTheEnd) {
   EXPECT_EQ(files.Get("OUT.LSF"), want.points);
 }
 
-TEST(LineWriter, HeaderTailIsZeroWithoutLinesAndOldBytesBeyondStay) {
+TEST(LineWriter, HeaderTailIsZeroWithoutLinesAndAnOldLongerBaseLeavesNothingBehind) {
   platform::MemoryFileSystem files;
-  const Bytes old_index(100, 0x77);
-  files.Put("OUT.NDX", old_index);
+  files.Put("OUT.NDX", Bytes(100, 0x77));
   files.Put("OUT.LSF", Bytes(80, 0x66));
   core::DrawingDataBase out(files, "OUT", core::DrawingDataBase::Use::kOutput);
   core::LineWriter<float> writer(out);
   core::BaseHeaders<float> headers;
   writer.WriteHeaders(headers);
   out.Close();
-  const Bytes& index = files.Get("OUT.NDX");
-  ASSERT_EQ(index.size(), 100u);
-  EXPECT_EQ(Bytes(index.begin(), index.begin() + 20),
-            (Bytes{0, 0, 0, 0, 0, 0, 0x20, 0x83, 0, 0, 0x20, 0x83, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(Bytes(index.begin() + 20, index.end()), Bytes(80, 0x77));
-  EXPECT_EQ(files.Get("OUT.LSF").size(), 80u);
+  EXPECT_EQ(files.Get("OUT.NDX"), (Bytes{0, 0, 0, 0, 0, 0, 0x20, 0x83, 0, 0, 0x20, 0x83, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(files.Get("OUT.LSF"), Bytes(40, 0));
+}
+
+// The output base is written beside the old one and takes its place whole
+// at Close; a base abandoned before that leaves the old one as it was.
+TEST(LineDataBase, AnOutputBaseReplacesTheOldOneOnlyWhenClosed) {
+  const testing_support::BaseBytes old_base = BaseBuilder(false).Line(250, {{7, 7}, {8, 8}}, 1, 2).Build();
+  const float x[] = {1, 2}, y[] = {3, 4};
+  for (const bool closed : {false, true}) {
+    platform::MemoryFileSystem files;
+    PutBase(files, "OUT", old_base);
+    PutBase(files, "IN", BaseBuilder(false).Build());  // for its header block and control points
+    core::DrawingDataBase in(files, "IN", core::DrawingDataBase::Use::kInput);
+    const core::BaseHeaders<float> headers = in.ReadBaseHeaders();
+    {
+      core::DrawingDataBase out(files, "OUT", core::DrawingDataBase::Use::kOutput);
+      core::LineWriter<float> writer(out);
+      writer.WriteLine(x, y, 2, core::LineIndexRecord{0, 0, 5, 0, 0});
+      writer.WriteHeaders(headers);
+      EXPECT_EQ(files.Get("OUT.NDX"), old_base.index) << closed;
+      EXPECT_EQ(files.Get("OUT.LSF"), old_base.points) << closed;
+      EXPECT_TRUE(files.Locked("OUT.NDX.partial")) << closed;
+      EXPECT_TRUE(files.Locked("OUT.LSF.partial")) << closed;
+      if (closed) out.Close();
+    }
+    EXPECT_EQ(files.Names(), (std::vector<std::string>{"IN.LSF", "IN.NDX", "OUT.LSF", "OUT.NDX"})) << closed;
+    const testing_support::BaseBytes want = closed ? BaseBuilder(false).Line(5, {{1, 3}, {2, 4}}).Build() : old_base;
+    EXPECT_EQ(files.Get("OUT.NDX"), want.index) << closed;
+    EXPECT_EQ(files.Get("OUT.LSF"), want.points) << closed;
+  }
 }
 
 TEST(LineWriter, MapControlPointsAreRewrittenAsNumbers) {

@@ -1,11 +1,13 @@
 #include "core/thinning.h"
 
 #include <gtest/gtest.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -262,3 +264,187 @@ TYPED_TEST(ThinLineTyped, PiecesAreThinnedOneByOne) {
 }
 
 }  // namespace
+
+// The farthest-point search and the thinning against their plain forms: the
+// distance of each point by the four cases of the chord, one point after the
+// other, with the rule d >= maximum; and the thinning on one thread. Lines
+// long enough for whole blocks of the scan, its parts and the parallel
+// tasks, with ties, points that are no number and points at infinity.
+namespace against_plain_forms {
+
+template <typename T>
+T PlainSquaredDistance(const std::vector<T>& x, const std::vector<T>& y, std::int32_t p, std::int32_t a,
+                       std::int32_t b) {
+  if (x[b] == x[a] && y[b] == y[a]) return (x[p] - x[a]) * (x[p] - x[a]) + (y[p] - y[a]) * (y[p] - y[a]);
+  if (y[b] == y[a]) return (y[p] - y[a]) * (y[p] - y[a]);
+  if (x[b] == x[a]) return (x[p] - x[a]) * (x[p] - x[a]);
+  const T ca = y[a] - y[b];
+  const T cb = x[b] - x[a];
+  const T cc = x[b] * y[a] - x[a] * y[b];
+  const T along = ca * x[p] + (cb * y[p] - cc);
+  return along * along / (ca * ca + cb * cb);
+}
+
+template <typename T>
+core::FarthestPoint<T> PlainFarthest(const std::vector<T>& x, const std::vector<T>& y, std::int32_t a,
+                                     std::int32_t b) {
+  core::FarthestPoint<T> farthest{a + 1, 0};
+  for (std::int32_t k = a + 1; k < b; ++k) {
+    const T d = PlainSquaredDistance(x, y, k, a, b);
+    if (d >= farthest.squared_distance) farthest = {k, d};
+  }
+  return farthest;
+}
+
+struct Shape {
+  const char* id;
+  // Point i of n; u is a uniform number in [0, 1) drawn for each point.
+  std::array<double, 2> (*point)(int i, int n, double u);
+};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+const Shape kShapes[] = {
+    {"random walk", [](int i, int, double u) { return std::array<double, 2>{i + u, 50 * u}; }},
+    // Every point at the same distance from the chord: the last one wins.
+    {"ties on a horizontal chord", [](int i, int n, double) {
+       return std::array<double, 2>{double(i), (i % 2 == 0 || i == n - 1) ? 0.0 : 10.0};
+     }},
+    {"zigzag of growing amplitude",
+     [](int i, int, double) { return std::array<double, 2>{double(i), (i % 2 ? 1 : -1) * (1 + i / 64.0)}; }},
+    {"closed ring", [](int i, int n, double u) {
+       const double t = 6.283185307179586 * i / (n - 1);
+       return i == n - 1 ? std::array<double, 2>{100, 0}
+                         : std::array<double, 2>{100 * std::cos(t) + u, 100 * std::sin(t)};
+     }},
+    {"vertical chord", [](int i, int n, double u) {
+       return std::array<double, 2>{(i == 0 || i == n - 1) ? 5.0 : 5 + 20 * u, double(i)};
+     }},
+    {"points that are no number", [](int i, int, double u) {
+       return i % 7 == 3 ? std::array<double, 2>{kNaN, u} : std::array<double, 2>{double(i), 30 * u};
+     }},
+    {"points at infinity", [](int i, int, double u) {
+       return i % 97 == 5 ? std::array<double, 2>{kInf, -kInf} : std::array<double, 2>{double(i), 30 * u};
+     }},
+    // Chord terms that overflow: a^2 + b^2 is infinite in single precision.
+    {"chord terms beyond the range", [](int i, int, double u) {
+       return std::array<double, 2>{i * 1e17 * (1 + u), (i % 3) * 3e18 * u};
+     }},
+};
+
+template <typename T>
+void MakeLine(const Shape& shape, int n, std::uint32_t seed, std::vector<T>& x, std::vector<T>& y) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  x.clear();
+  y.clear();
+  for (int i = 0; i < n; ++i) {
+    const std::array<double, 2> p = shape.point(i, n, uniform(random));
+    x.push_back(static_cast<T>(p[0]));
+    y.push_back(static_cast<T>(p[1]));
+  }
+}
+
+template <typename T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b, std::int32_t n) {
+  return std::memcmp(a.data(), b.data(), static_cast<std::size_t>(n) * sizeof(T)) == 0;
+}
+
+template <typename T>
+class AgainstPlainForms : public ::testing::Test {};
+TYPED_TEST_SUITE(AgainstPlainForms, CoordinateTypes);
+
+TYPED_TEST(AgainstPlainForms, TheFarthestPointIsThatOfThePlainScan) {
+  using T = TypeParam;
+  tbb::task_arena arena(4);
+  tbb::affinity_partitioner partitioner;
+  std::vector<core::FarthestPoint<T>> parts;
+  for (const Shape& shape : kShapes) {
+    for (const int n : {3, 258, 259, 1000, 4099}) {
+      std::vector<T> x, y;
+      MakeLine(shape, n, static_cast<std::uint32_t>(n), x, y);
+      // The whole line, and a segment inside it.
+      for (const std::array<std::int32_t, 2> ends : {std::array<std::int32_t, 2>{0, n - 1}, {1, n / 2 + 1}}) {
+        if (ends[1] - ends[0] < 2) continue;
+        const core::FarthestPoint<T> want = PlainFarthest(x, y, ends[0], ends[1]);
+        const core::FarthestPoint<T> got = core::FindFarthestPoint(x.data(), y.data(), ends[0], ends[1]);
+        core::FarthestPoint<T> in_parts;
+        arena.execute([&] {
+          in_parts = core::FindFarthestPointInParts(x.data(), y.data(), ends[0], ends[1], partitioner, parts);
+        });
+        for (const core::FarthestPoint<T>& found : {got, in_parts}) {
+          EXPECT_EQ(found.index, want.index) << shape.id << ", " << n << " points, from " << ends[0];
+          EXPECT_EQ(std::memcmp(&found.squared_distance, &want.squared_distance, sizeof(T)), 0)
+              << shape.id << ", " << n << " points: " << found.squared_distance << " for " << want.squared_distance;
+        }
+      }
+    }
+  }
+}
+
+// Thresholds low enough that lines of a few thousand points use every path
+// of the threaded thinning: parallel tasks and searches in parts.
+constexpr core::LineThreads kLowThresholds{true, 64, 16, 300};
+
+TYPED_TEST(AgainstPlainForms, ThreadsKeepThePointsOfOneThread) {
+  using T = TypeParam;
+  platform::MemoryConsole console;
+  core::ThinningWorkspace alone(console);
+  core::ThinningWorkspace threaded(console, kLowThresholds);
+  for (const int threads : {2, 4}) {
+    tbb::task_arena arena(threads);
+    for (const Shape& shape : kShapes) {
+      for (const int n : {65, 700, 3000}) {
+        for (const double tolerance : {0.0, 0.7, 5.0}) {
+          std::vector<T> x, y;
+          MakeLine(shape, n, static_cast<std::uint32_t>(n + threads), x, y);
+          std::vector<T> x1 = x, y1 = y, x2 = x, y2 = y;
+          std::int32_t n1 = n, n2 = n;
+          const T squared = static_cast<T>(tolerance * tolerance);
+          core::ThinLine(x1.data(), y1.data(), n1, squared, alone);
+          arena.execute([&] { core::ThinLine(x2.data(), y2.data(), n2, squared, threaded); });
+          ASSERT_EQ(n2, n1) << shape.id << ", " << n << " points, tolerance " << tolerance;
+          EXPECT_TRUE(SameBits(x2, x1, n1) && SameBits(y2, y1, n1)) << shape.id << ", " << n << " points";
+          // And by pieces: the line cut where it returns to a point.
+          x1 = x, y1 = y, x2 = x, y2 = y;
+          for (int i = 0; i + 1 < n; i += 500) x1[i + 1] = x2[i + 1] = x1[0], y1[i + 1] = y2[i + 1] = y1[0];
+          n1 = n2 = n;
+          core::ThinByPieces(x1.data(), y1.data(), n1, squared, alone);
+          arena.execute([&] { core::ThinByPieces(x2.data(), y2.data(), n2, squared, threaded); });
+          ASSERT_EQ(n2, n1) << shape.id << " by pieces";
+          EXPECT_TRUE(SameBits(x2, x1, n1) && SameBits(y2, y1, n1)) << shape.id << " by pieces";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(console.Output(), "");
+}
+
+// A zigzag whose every split lands next to an end, long enough for the
+// default thresholds: searches in parts at each step, and tasks from the
+// first split on.
+TEST(AgainstPlainFormsLong, AZigzagWithTheDefaultThresholds) {
+  const std::int32_t count = 90000;
+  std::vector<float> x(count), y(count);
+  for (std::int32_t i = 0; i < count; ++i) {
+    x[i] = static_cast<float>(i);
+    y[i] = static_cast<float>((i % 2 ? 1 : -1) * (1 + i / 1024.0));
+  }
+  // Only the last 1500 points zigzag: the rest is thinned to a few points
+  // by long segments that still take the threaded search.
+  for (std::int32_t i = 0; i < count - 1500; ++i) y[i] = static_cast<float>(std::sin(i / 5000.0));
+  platform::MemoryConsole console;
+  core::ThinningWorkspace alone(console);
+  core::ThinningWorkspace threaded(console, core::LineThreads{true});
+  std::vector<float> x1 = x, y1 = y;
+  std::int32_t n1 = count, n2 = count;
+  core::ThinLine(x1.data(), y1.data(), n1, 0.25f, alone);
+  tbb::task_arena arena(4);
+  arena.execute([&] { core::ThinLine(x.data(), y.data(), n2, 0.25f, threaded); });
+  ASSERT_EQ(n2, n1);
+  EXPECT_GT(n1, 1500);
+  EXPECT_TRUE(SameBits(x, x1, n1) && SameBits(y, y1, n1));
+}
+
+}  // namespace against_plain_forms

@@ -106,7 +106,7 @@ Expected PointNumberRoundingToZero(bool map) {
   BaseBuilder in(map);
   in.Points(P).Record(6, 7, 250).Record(0.5, 7, 250);  // 0.5 is above 0 but rounds to record 0
   e.input = in.Build();
-  e.failure = "Bad record number";
+  e.failure = "Bad record number: IN.NDX";
   return e;
 }
 
@@ -243,15 +243,17 @@ TEST(CorruptBases, ReadWhatCanBeReadAndStopOnARecordZero) {
       testing_support::TempDirectory dir;
       testing_support::PutBase(dir.Path(), "IN", e.input);
       testing_support::WriteText(dir.Path() / "P.PRM", "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n");
-      const faults::InputSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF"});
+      const faults::FileSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF"});
       const faults::Outcome run = faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(),
                                                      map ? "IN\nOUT\nP.PRM\n0.5\n-1\n" : "IN\nOUT\n0.5\n-1\n");
       ASSERT_FALSE(run.hung) << id;
       EXPECT_EQ(input.Changed(), "") << id;
       if (!e.failure.empty()) {
         EXPECT_EQ(run.status, 1) << id;
-        EXPECT_EQ(run.err, e.failure + "\n" + faults::kIncomplete + "\n") << id;
-        EXPECT_TRUE(faults::NoHeaderWritten(dir.Path() / "OUT.NDX")) << id;
+        EXPECT_EQ(run.err, e.failure + "\n" + faults::kNotChanged + "\n") << id;
+        EXPECT_FALSE(faults::Exists(dir.Path() / "OUT.NDX")) << id;
+        EXPECT_FALSE(faults::Exists(dir.Path() / "OUT.LSF")) << id;
+        EXPECT_EQ(faults::PartialFilesLeft(dir.Path(), "OUT"), "") << id;
         continue;
       }
       EXPECT_EQ(run.status, 0) << id << "\n" << run.err;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/mbf.h"
 #include "support/program_run.h"
 #include "support/test_bases.h"
 
@@ -26,6 +28,25 @@ namespace faults {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
+
+// Points (first, second) encoded at the end of a point file, as MBF doubles
+// (map) or singles, in bulk: the test helper's encoder makes a small vector
+// per number, too slow for millions of points under the sanitizers.
+inline void AppendPoints(bool map, const std::vector<std::array<double, 2>>& points, Bytes& file) {
+  const std::size_t width = map ? 8 : 4;
+  std::size_t at = file.size();
+  file.resize(at + points.size() * 2 * width);
+  for (const auto& point : points) {
+    for (const double value : point) {
+      if (map) {
+        core::DoubleToMbfDouble(value, &file[at]);
+      } else {
+        core::FloatToMbfSingle(static_cast<float>(value), &file[at]);
+      }
+      at += width;
+    }
+  }
+}
 
 // The whole file in one read (the tests' files run to many megabytes).
 inline Bytes ReadAll(const fs::path& path) {
@@ -45,11 +66,12 @@ inline testing_support::BaseBytes ReadBase(const fs::path& directory, const std:
   return {ReadAll(directory / (name + ".NDX")), ReadAll(directory / (name + ".LSF"))};
 }
 
-inline const std::string kIncomplete = "THE OUTPUT DATA BASE IS INCOMPLETE AND MUST NOT BE USED";
+inline const std::string kNotChanged = "THE OUTPUT DATA BASE WAS NOT CHANGED";
 
 struct RunLimits {
-  // RLIMIT_FSIZE in bytes; 0 for none. SIGXFSZ is ignored, so a write past
-  // the limit fails with EFBIG as on a full disk, instead of killing.
+  // RLIMIT_FSIZE in bytes; 0 for none. SIGXFSZ keeps its default action (to
+  // kill) in the child: the program itself must ignore it, so that a write
+  // past the limit fails with EFBIG.
   rlim_t file_size = 0;
   int deadline_seconds = 20;
 };
@@ -75,7 +97,7 @@ inline Outcome RunProgram(const std::string& program, const fs::path& directory,
     ::dup2(out, 1);
     ::dup2(err, 2);
     if (limits.file_size != 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
+      ::signal(SIGXFSZ, SIG_DFL);
       const struct rlimit limit { limits.file_size, limits.file_size };
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     }
@@ -103,21 +125,43 @@ inline Outcome RunProgram(const std::string& program, const fs::path& directory,
   return outcome;
 }
 
-// The bytes of the input files before a run, to be compared after it.
-class InputSnapshot {
+// True when something, even a dangling link, is there.
+inline bool Exists(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+inline bool IsFile(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+// Which of the named files are there before a run, and the bytes of the
+// regular ones, to be compared after it.
+class FileSnapshot {
  public:
-  InputSnapshot(const fs::path& directory, const std::vector<std::string>& names) : directory_(directory) {
+  FileSnapshot(const fs::path& directory, const std::vector<std::string>& names) : directory_(directory) {
     for (const std::string& name : names) {
-      if (fs::is_regular_file(directory / name)) bytes_[name] = ReadAll(directory / name);
+      if (IsFile(directory / name)) {
+        bytes_[name] = ReadAll(directory / name);
+      } else if (Exists(directory / name)) {
+        others_.push_back(name);
+      } else {
+        missing_.push_back(name);
+      }
     }
   }
-  // Names of the files whose bytes changed (or that went missing).
+  // Names of the files whose bytes changed, that went missing or that came.
   std::string Changed() const {
     std::string changed;
     for (const auto& [name, bytes] : bytes_) {
-      if (!fs::is_regular_file(directory_ / name) || ReadAll(directory_ / name) != bytes) {
-        changed += name + " ";
-      }
+      if (!IsFile(directory_ / name) || ReadAll(directory_ / name) != bytes) changed += name + " ";
+    }
+    for (const std::string& name : others_) {
+      if (!Exists(directory_ / name)) changed += name + " ";
+    }
+    for (const std::string& name : missing_) {
+      if (Exists(directory_ / name)) changed += name + " ";
     }
     return changed;
   }
@@ -125,7 +169,18 @@ class InputSnapshot {
  private:
   fs::path directory_;
   std::map<std::string, Bytes> bytes_;
+  std::vector<std::string> others_;
+  std::vector<std::string> missing_;
 };
+
+// The names of the partial files of base name that are there.
+inline std::string PartialFilesLeft(const fs::path& directory, const std::string& name) {
+  std::string left;
+  for (const char* file : {".NDX.partial", ".LSF.partial"}) {
+    if (Exists(directory / (name + file))) left += name + file + " ";
+  }
+  return left;
+}
 
 // Empty when equal; else the sizes and the first byte that differs.
 inline std::string Difference(const Bytes& got, const Bytes& want) {
@@ -138,24 +193,6 @@ inline std::string Difference(const Bytes& got, const Bytes& want) {
     text += ": " + std::to_string(got[at]) + ", wanted " + std::to_string(want[at]);
   }
   return text;
-}
-
-// True when something, even a dangling link, is there.
-inline bool Exists(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
-}
-
-// True when the index file holds no header that would pass the base off as
-// whole: missing, shorter than the header fields, or those 12 bytes zero.
-inline bool NoHeaderWritten(const fs::path& index_file) {
-  std::error_code error;
-  if (!fs::is_regular_file(index_file, error)) return true;
-  const Bytes index = ReadAll(index_file);
-  for (std::size_t i = 0; i < 12 && i < index.size(); ++i) {
-    if (index[i] != 0) return false;
-  }
-  return true;
 }
 
 }  // namespace faults

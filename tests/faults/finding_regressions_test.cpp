@@ -30,7 +30,7 @@ TEST(FindingRegressions, AFullDiskAtTheFinishLeavesNoOutputHeader) {
     files.Put("IN.LSF", in.points);
     files.LimitTotalBytes(limit);
     platform::MemoryConsole console({"IN", "OUT", "1", "-1"});
-    borven::DrawingFilter program(console);
+    borven::DrawingFilter program;
     const std::string failure = testing_support::RunSession(console, files, program);
     EXPECT_EQ(failure.rfind("Disk full: OUT.", 0), 0u) << failure << ", limit " << limit;
     // Either file may be the one that fills the disk; the index header is

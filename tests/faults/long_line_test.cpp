@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using testing_support::BaseBuilder;
 using testing_support::BaseBytes;
 using testing_support::Bytes;
@@ -61,27 +64,13 @@ Points Coastline(bool map, double origin_first, double origin_second, double uni
   return points;
 }
 
-// A base of one line holding all the points, from point record 6. The
-// million points are encoded in bulk here (the test helper's encoder makes
-// a small vector per number, too slow under the sanitizers).
+// A base of one line holding all the points, from point record 6.
 BaseBytes LongLineBase(bool map, double code, const Points& line) {
   const double last = 5 + static_cast<double>(line.size());
   BaseBytes base = BaseBuilder(map).Record(6, last, code).Build();
   const Bytes used = testing_support::MbfSingle(last);  // PointRecordsUsed
   std::copy(used.begin(), used.end(), base.index.begin() + 8);
-  const std::size_t width = map ? 8 : 4;
-  std::size_t at = base.points.size();
-  base.points.resize(at + line.size() * 2 * width);
-  for (const auto& point : line) {
-    for (const double value : point) {
-      if (map) {
-        core::DoubleToMbfDouble(value, &base.points[at]);
-      } else {
-        core::FloatToMbfSingle(static_cast<float>(value), &base.points[at]);
-      }
-      at += width;
-    }
-  }
+  faults::AppendPoints(map, line, base.points);
   return base;
 }
 
@@ -109,7 +98,7 @@ TEST(LongLine, AMillionPointsOfACopiedCodeAreWrittenWhole) {
     testing_support::TempDirectory dir;
     testing_support::PutBase(dir.Path(), "IN", base);
     testing_support::WriteText(dir.Path() / "P.PRM", "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n");
-    const faults::InputSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF"});
+    const faults::FileSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF"});
     const faults::Outcome run = faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(),
                                                    map ? "IN\nOUT\nP.PRM\n1\n-1\n" : "IN\nOUT\n1\n-1\n", kFewSeconds);
     ASSERT_FALSE(run.hung) << "map " << map << ": no end within 10 seconds";
@@ -131,7 +120,7 @@ TEST(LongLine, AMillionPointDrawingLineIsThinnedWhole) {
   const BaseBytes base = LongLineBase(false, 5, line);
   testing_support::TempDirectory dir;
   testing_support::PutBase(dir.Path(), "IN", base);
-  const faults::InputSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF"});
+  const faults::FileSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF"});
   const double tolerance = 0.5;
   const faults::Outcome run = faults::RunProgram(BORVEN_PATH, dir.Path(), "IN\nOUT\n0.5\n-1\n", kFewSeconds);
   ASSERT_FALSE(run.hung) << "no end within 10 seconds";
@@ -177,7 +166,7 @@ TEST(LongLine, AMillionPointMapLineIsThinnedWhole) {
   testing_support::TempDirectory dir;
   testing_support::PutBase(dir.Path(), "IN", base);
   testing_support::WriteText(dir.Path() / "P.PRM", "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n");
-  const faults::InputSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF", "P.PRM"});
+  const faults::FileSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF", "P.PRM"});
   const faults::Outcome run = faults::RunProgram(TAKVUR_PATH, dir.Path(), "IN\nOUT\nP.PRM\n5\n-1\n", kFewSeconds);
   ASSERT_FALSE(run.hung) << "no end within 10 seconds";
   ASSERT_EQ(run.status, 0) << run.err;
@@ -200,6 +189,43 @@ TEST(LongLine, AMillionPointMapLineIsThinnedWhole) {
     }
     ASSERT_LT(next, line.size()) << "kept point " << k << " is no input point after the one before it";
     ++next;
+  }
+}
+
+// A range that runs past record 2^24, the last record number a single holds,
+// in a point file that long (sparse: only its first and its last records are
+// written): the line is read up to record 2^24 and the screen says why.
+TEST(LongLine, ARangePastTheLimitOfRecordNumbersIsCutThere) {
+  constexpr double kLimit = 16777216;
+  const Points near_the_limit = {{41, -74}, {41.5, -74.25}, {42, -74.5}, {42.5, -74.75}};  // records 2^24 - 3 ... 2^24
+  for (bool map : {false, true}) {
+    testing_support::TempDirectory dir;
+    const BaseBuilder in = BaseBuilder(map).Record(kLimit - 3, kLimit + 20, 250, 1, 2);
+    BaseBytes base = in.Build();
+    const std::size_t record_length = map ? 16 : 8;
+    testing_support::PutBase(dir.Path(), "IN", base);
+    const fs::path points = dir.Path() / "IN.LSF";
+    fs::resize_file(points, (static_cast<std::uintmax_t>(kLimit) + 10) * record_length);
+    Bytes tail;
+    faults::AppendPoints(map, near_the_limit, tail);
+    std::fstream file(points, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>((kLimit - 4) * record_length));
+    file.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    file.close();
+    testing_support::WriteText(dir.Path() / "P.PRM", "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n");
+
+    const faults::Outcome run = faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(),
+                                                   map ? "IN\nOUT\nP.PRM\n1\n-1\n" : "IN\nOUT\n1\n-1\n", kFewSeconds);
+    ASSERT_FALSE(run.hung) << "map " << map;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("LINE 1 CUT AFTER POINT RECORD 16777216: ITS RANGE RUNS PAST 16777216, THE LIMIT OF "
+                           "RECORD NUMBERS\n"),
+              std::string::npos)
+        << run.out;
+    const BaseBytes want = BaseBuilder(map).Line(250, near_the_limit, 1, 2).HeaderTail(1, 2).Build();
+    const BaseBytes output = faults::ReadBase(dir.Path(), "OUT");
+    EXPECT_EQ(faults::Difference(output.index, want.index), "") << "index file, map " << map;
+    EXPECT_EQ(faults::Difference(output.points, want.points), "") << "point file, map " << map;
   }
 }
 

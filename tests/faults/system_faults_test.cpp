@@ -1,8 +1,9 @@
-// Faults of the system under the built programs: a disk that fills up, paths
+// Faults of the system under the built programs: a file size limit, paths
 // that cannot be used, input files that cannot be read, parameter files that
 // end early or hold words. Every run must end with the failure report (a line
-// naming the failure, the line saying that the output is incomplete, exit
-// status 1), leave no output header behind and the input base as it was.
+// naming the failure, the line saying that the output was not changed, exit
+// status 1), leave the input base and an old output base as they were, and
+// no partial file.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -45,9 +46,8 @@ BaseBytes ManyLinesBase(bool map) {
 }
 
 // One row of a fault table. Fault() gives the usual case: both programs,
-// the long-line base, output OUT, no limits, the failure after the output
-// base is opened, transverse Mercator for TAKVUR; each row then names only
-// what differs.
+// the long-line base, output OUT, no limits, transverse Mercator for TAKVUR;
+// each row then names only what differs.
 struct FaultCase {
   const char* id = "";
   std::string failure;  // the first line of the report
@@ -56,8 +56,7 @@ struct FaultCase {
   void (*prepare)(const fs::path& directory) = nullptr;  // makes the fault
   std::string output_name = "OUT";
   RunLimits limits;
-  // The failure comes before the output base is opened.
-  bool before_output = false;
+  bool not_as_root = false;  // root may write any file
   const char* parameter_file = nullptr;  // TAKVUR's; transverse Mercator when null
 
   FaultCase& TakvurOnly() { return programs = kTakvurOnly, *this; }
@@ -66,7 +65,7 @@ struct FaultCase {
   FaultCase& Output(std::string name) { return output_name = std::move(name), *this; }
   FaultCase& FileSizeLimit(rlim_t bytes) { return limits.file_size = bytes, *this; }
   FaultCase& Deadline(int seconds) { return limits.deadline_seconds = seconds, *this; }
-  FaultCase& BeforeOutput() { return before_output = true, *this; }
+  FaultCase& NotAsRoot() { return not_as_root = true, *this; }
   FaultCase& ParameterFile(const char* text) { return parameter_file = text, *this; }
 };
 
@@ -79,12 +78,15 @@ FaultCase Fault(const char* id, std::string failure) {
 
 // A parameter file that stops TAKVUR before it opens the data bases.
 FaultCase ParameterFault(const char* id, std::string failure, const char* text) {
-  return Fault(id, std::move(failure)).TakvurOnly().BeforeOutput().ParameterFile(text);
+  return Fault(id, std::move(failure)).TakvurOnly().ParameterFile(text);
 }
 
 std::string Answers(bool map, const std::string& input, const std::string& output) {
   return input + "\n" + output + "\n" + (map ? "P.PRM\n" : "") + "0.5\n-1\n";
 }
+
+// An output base of an earlier run, in place before the run of a row.
+BaseBytes OldOutput(bool map) { return BaseBuilder(map).Line(12, {{41, -74}, {41.5, -74.5}}, 7, 8).Build(); }
 
 void RunCase(const FaultCase& row, bool map) {
   const std::string id = std::string(row.id) + (map ? " (takvur)" : " (borven)");
@@ -93,39 +95,36 @@ void RunCase(const FaultCase& row, bool map) {
   if (map)
     testing_support::WriteText(dir.Path() / "P.PRM", row.parameter_file ? row.parameter_file : kTransverseMercator);
   if (row.prepare) row.prepare(dir.Path());
-  const faults::InputSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF", "P.PRM"});
+  const std::string out = row.output_name;
+  if (out == "OUT" && !faults::Exists(dir.Path() / "OUT.NDX") && !faults::Exists(dir.Path() / "OUT.LSF")) {
+    testing_support::PutBase(dir.Path(), "OUT", OldOutput(map));
+  }
+  const faults::FileSnapshot before(dir.Path(), {"IN.NDX", "IN.LSF", "P.PRM", out + ".NDX", out + ".LSF"});
 
-  const Outcome run =
-      faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(), Answers(map, "IN", row.output_name), row.limits);
+  const Outcome run = faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(), Answers(map, "IN", out), row.limits);
   ASSERT_FALSE(run.hung) << id << ": the program hung and was killed";
   EXPECT_EQ(run.status, 1) << id << "\n" << run.err;
-  EXPECT_EQ(run.err, row.failure + "\n" + faults::kIncomplete + "\n") << id;
-  EXPECT_EQ(input.Changed(), "") << id << ": input files changed";
-  const fs::path output_index = dir.Path() / (row.output_name + ".NDX");
-  if (row.before_output) {
-    EXPECT_FALSE(faults::Exists(output_index)) << id << ": output created before the failure";
-  }
-  EXPECT_TRUE(faults::NoHeaderWritten(output_index)) << id << ": the stopped run wrote the output index header";
+  EXPECT_EQ(run.err, row.failure + "\n" + faults::kNotChanged + "\n") << id;
+  EXPECT_EQ(before.Changed(), "") << id << ": files changed";
+  EXPECT_EQ(faults::PartialFilesLeft(dir.Path(), out), "") << id;
 }
 
 void RunTable(const std::vector<FaultCase>& cases) {
   for (const FaultCase& row : cases) {
+    if (row.not_as_root && ::geteuid() == 0) continue;
     if (row.programs == kBoth) RunCase(row, false);
     RunCase(row, true);
   }
 }
 
-void PointFileOnFullDevice(const fs::path& dir) { fs::create_symlink("/dev/full", dir / "OUT.LSF"); }
-void IndexFileOnFullDevice(const fs::path& dir) { fs::create_symlink("/dev/full", dir / "OUT.NDX"); }
-
-TEST(SystemFaults, AFullDiskStopsTheRunWithoutAHeader) {
+// SIGXFSZ at its default action in the child: the programs ignore it
+// themselves and report the failed write.
+TEST(SystemFaults, AFileSizeLimitStopsTheRun) {
   const std::vector<FaultCase> cases = {
       Fault("point file grows past the file size limit", "File too large: OUT.LSF").FileSizeLimit(16384),
       Fault("index file grows past the file size limit", "File too large: OUT.NDX")
           .Base(ManyLinesBase)
           .FileSizeLimit(16384),
-      Fault("point file on a full device", "Disk full: OUT.LSF").Prepare(PointFileOnFullDevice),
-      Fault("index file on a full device", "Disk full: OUT.NDX").Prepare(IndexFileOnFullDevice),
   };
   RunTable(cases);
 }
@@ -139,6 +138,13 @@ void InputPointsAreAFolder(const fs::path& dir) {
   fs::create_directory(dir / "IN.LSF");
 }
 void OutputIndexIsAFolder(const fs::path& dir) { fs::create_directory(dir / "OUT.NDX"); }
+void OutputPointsAreReadOnly(const fs::path& dir) {
+  testing_support::WriteText(dir / "OUT.NDX", "an old index file");
+  testing_support::WriteText(dir / "OUT.LSF", "an old point file");
+  fs::permissions(dir / "OUT.LSF", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+void OutputPointsAreADevice(const fs::path& dir) { fs::create_symlink("/dev/full", dir / "OUT.LSF"); }
+void OutputIndexIsADevice(const fs::path& dir) { fs::create_symlink("/dev/null", dir / "OUT.NDX"); }
 void InputIndexIsAFifo(const fs::path& dir) {
   fs::remove(dir / "IN.NDX");
   ASSERT_EQ(::mkfifo((dir / "IN.NDX").c_str(), 0644), 0);
@@ -156,27 +162,33 @@ void ParameterFileIsAFifo(const fs::path& dir) {
 TEST(SystemFaults, PathsAndFilesThatCannotBeUsed) {
   const std::string long_name(300, 'A');
   const std::vector<FaultCase> cases = {
-      Fault("output folder does not exist", "Path not found: NO/SUCH/OUT.NDX").Output("NO/SUCH/OUT").BeforeOutput(),
+      Fault("output folder does not exist", "Path not found: NO/SUCH/OUT.NDX").Output("NO/SUCH/OUT"),
       Fault("output index file is a folder", "Path is a directory: OUT.NDX").Prepare(OutputIndexIsAFolder),
-      Fault("output name too long", "Bad file name: " + long_name + ".NDX").Output(long_name).BeforeOutput(),
-      Fault("input index file is a folder", "Path is a directory: IN.NDX").Prepare(InputIndexIsAFolder).BeforeOutput(),
+      Fault("output name too long", "Bad file name: " + long_name + ".NDX").Output(long_name),
+      Fault("input index file is a folder", "Path is a directory: IN.NDX").Prepare(InputIndexIsAFolder),
       Fault("input point file is a folder", "Path is a directory: IN.LSF")
           .Prepare(InputPointsAreAFolder)
-          .BeforeOutput(),
+          ,
       // A FIFO has no records; opening one must not wait for a writer.
       Fault("input index file is a FIFO", "Bad file mode: IN.NDX")
           .Prepare(InputIndexIsAFifo)
           .Deadline(5)
-          .BeforeOutput(),
+          ,
       Fault("output point file is a FIFO", "Bad file mode: OUT.LSF").Prepare(OutputPointsAreAFifo).Deadline(5),
+      Fault("output point file may not be written", "Permission denied: OUT.LSF")
+          .Prepare(OutputPointsAreReadOnly)
+          .NotAsRoot(),
+      // A device is never replaced by a file.
+      Fault("output point file is a link to a device", "Bad file mode: OUT.LSF").Prepare(OutputPointsAreADevice),
+      Fault("output index file is a link to a device", "Bad file mode: OUT.NDX").Prepare(OutputIndexIsADevice),
       // The open is asked again; then the piped answers run out.
-      Fault("parameter file is a folder", "Input past end").TakvurOnly().Prepare(ParameterFileIsAFolder).BeforeOutput(),
+      Fault("parameter file is a folder", "Input past end: standard input").TakvurOnly().Prepare(ParameterFileIsAFolder),
       // Read without waiting for a writer: a file of no items.
-      Fault("parameter file is a FIFO", "Input past end of file")
+      Fault("parameter file is a FIFO", "Input past end of file: P.PRM")
           .TakvurOnly()
           .Prepare(ParameterFileIsAFifo)
           .Deadline(5)
-          .BeforeOutput(),
+          ,
   };
   RunTable(cases);
 }
@@ -193,11 +205,12 @@ TEST(SystemFaults, InputPathsThatCannotBeOpened) {
       testing_support::TempDirectory dir;
       testing_support::PutBase(dir.Path(), "IN", LongLineBase(map));
       testing_support::WriteText(dir.Path() / "P.PRM", kTransverseMercator);
-      const faults::InputSnapshot snapshot(dir.Path(), {"IN.NDX", "IN.LSF"});
+      const faults::FileSnapshot snapshot(dir.Path(), {"IN.NDX", "IN.LSF"});
       const Outcome run = faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(), Answers(map, input, "OUT"));
       EXPECT_EQ(run.status, 1) << input.substr(0, 12);
-      EXPECT_EQ(run.err, failure + "\n" + faults::kIncomplete + "\n");
+      EXPECT_EQ(run.err, failure + "\n" + faults::kNotChanged + "\n");
       EXPECT_FALSE(faults::Exists(dir.Path() / "OUT.NDX")) << input.substr(0, 12);
+      EXPECT_EQ(faults::PartialFilesLeft(dir.Path(), "OUT"), "") << input.substr(0, 12);
       EXPECT_EQ(snapshot.Changed(), "");
     }
   }
@@ -205,14 +218,14 @@ TEST(SystemFaults, InputPathsThatCannotBeOpened) {
 
 TEST(SystemFaults, ParameterFilesThatEndEarlyOrHoldWords) {
   const std::vector<FaultCase> cases = {
-      ParameterFault("empty file", "Input past end of file", ""),
-      ParameterFault("only blank lines", "Input past end of file", "  \n\t\n\n"),
-      ParameterFault("ends after the code", "Input past end of file", "1\n"),
-      ParameterFault("ends inside an angle group", "Input past end of file",
+      ParameterFault("empty file", "Input past end of file: P.PRM", ""),
+      ParameterFault("only blank lines", "Input past end of file: P.PRM", "  \n\t\n\n"),
+      ParameterFault("ends after the code", "Input past end of file: P.PRM", "1\n"),
+      ParameterFault("ends inside an angle group", "Input past end of file: P.PRM",
                      "2\n6378.2064\n6356.5838\n29,30,0,N\n45,30\n"),
-      ParameterFault("oblique Mercator without its last group", "Input past end of file",
+      ParameterFault("oblique Mercator without its last group", "Input past end of file: P.PRM",
                      "7\n6370.997\n6370.997\n0.9996\n40,0,0,N\n75,0,0,W\n39,0,0,N\n80,0,0,W\n41,0,0,N\n"),
-      ParameterFault("ends at a DOS end-of-file mark", "Input past end of file",
+      ParameterFault("ends at a DOS end-of-file mark", "Input past end of file: P.PRM",
                      "4\n6378.2064\n\x1a"
                      "6356.5838\n75,0,0,W\n"),
       ParameterFault("word for the code", "Not a number in P.PRM: \"TM\"",

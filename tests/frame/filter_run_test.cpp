@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "borven/drawing_filter.h"
+#include "platform/file_replacement.h"
 #include "platform/memory_console.h"
 #include "platform/memory_files.h"
 #include "support/filter_session.h"
@@ -26,7 +29,7 @@ struct RunResult {
 
 void RunBorven(RunResult& run, const std::vector<std::string>& replies) {
   platform::MemoryConsole console(replies);
-  borven::DrawingFilter program(console);
+  borven::DrawingFilter program;
   run.failure = testing_support::RunSession(console, run.files, program);
   run.transcript = console.Output();
 }
@@ -94,9 +97,9 @@ struct EndCase {
 const EndCase kEnds[] = {
     {"code 0 at once", {"IN", "OUT", "2", "0"}, "", true},
     {"end of input at the code prompt finishes", {"IN", "OUT", "2"}, "", true},
-    {"end of input at the tolerance prompt", {"IN", "OUT"}, "Input past end", false},
-    {"end of input at the first prompt", {}, "Input past end", false},
-    {"end of input while a number is refused", {"IN", "OUT", "x"}, "Input past end", false},
+    {"end of input at the tolerance prompt", {"IN", "OUT"}, "Input past end: standard input", false},
+    {"end of input at the first prompt", {}, "Input past end: standard input", false},
+    {"end of input while a number is refused", {"IN", "OUT", "x"}, "Input past end: standard input", false},
 };
 
 TEST(FilterRun, EndsOfTheDialogue) {
@@ -179,24 +182,90 @@ TEST(FilterRun, ARangePastThePointFileIsCutThereWithAMessage) {
   EXPECT_EQ(run.Output().points, BaseBuilder(false).Line(250, {{2, 2}, {3, 3}}).Build().points);
 }
 
-TEST(FilterRun, FailuresStopBeforeTheHeadersAreWritten) {
+// A run that stops leaves an old output base as it was and no partial file;
+// one that stops while the files are put in place leaves the point file
+// without an index file, never an index over points it was not written with.
+struct StopCase {
+  const char* id;
+  void (*fault)(platform::MemoryFileSystem& files);
+  BaseBytes (*input)();
+  std::string failure;
+  bool index_left;  // the old index file is still there
+};
+
+BaseBytes TwoLines() { return BaseBuilder(false).Line(5, {{1, 1}, {2, 2}}).Line(250, {{3, 3}}).Build(); }
+BaseBytes RecordZero() { return BaseBuilder(false).Points({{1, 1}}).Record(0.3, 6, 5).Build(); }
+BaseBytes ManyPoints() {
+  std::vector<std::array<double, 2>> points(2000, {1, 2});
+  return BaseBuilder(false).Line(250, points).Build();
+}
+
+const StopCase kStops[] = {
+    {"output point file refused", [](platform::MemoryFileSystem& f) { f.RefuseOpen("OUT.LSF", "Permission denied"); },
+     TwoLines, "Permission denied: OUT.LSF", true},
+    {"a point number rounding to record 0", nullptr, RecordZero, "Bad record number: IN.NDX", true},
+    {"a disk that fills up", [](platform::MemoryFileSystem& f) { f.LimitTotalBytes(f.Get("IN.LSF").size() * 2); },
+     ManyPoints, "Disk full: OUT.LSF", true},
+    {"the point file cannot be renamed into place",
+     [](platform::MemoryFileSystem& f) { f.RefuseRenameOnto("OUT.LSF", "Permission denied"); }, TwoLines,
+     "Permission denied: OUT.LSF", false},
+};
+
+TEST(FilterRun, AStoppedRunLeavesTheOldOutputBaseOrNoIndex) {
+  const BaseBytes old_base = BaseBuilder(false).Line(12, {{7, 7}, {8, 8}, {9, 9}}, 1, 2).Build();
+  for (const StopCase& row : kStops) {
+    RunResult run;
+    const BaseBytes in = row.input();
+    run.files.Put("IN.NDX", in.index);
+    run.files.Put("IN.LSF", in.points);
+    run.files.Put("OUT.NDX", old_base.index);
+    run.files.Put("OUT.LSF", old_base.points);
+    if (row.fault) row.fault(run.files);
+    RunBorven(run, {"IN", "OUT", "1", "-1"});
+    EXPECT_EQ(run.failure, row.failure) << row.id;
+    EXPECT_EQ(run.files.Get("OUT.LSF"), old_base.points) << row.id;
+    if (row.index_left) {
+      EXPECT_EQ(run.files.Get("OUT.NDX"), old_base.index) << row.id;
+    } else {
+      EXPECT_FALSE(run.files.Has("OUT.NDX")) << row.id;
+    }
+    EXPECT_FALSE(run.files.Has("OUT.NDX.partial")) << row.id;
+    EXPECT_FALSE(run.files.Has("OUT.LSF.partial")) << row.id;
+  }
+}
+
+// A second run into a base another run is writing is refused before it
+// writes anything; the first run's partial file is left to it.
+TEST(FilterRun, ABaseAnotherRunIsWritingIsRefused) {
   RunResult run;
-  const BaseBytes in = BaseBuilder(false).Line(5, {{1, 1}, {2, 2}}).Build();
+  const BaseBytes in = TwoLines();
   run.files.Put("IN.NDX", in.index);
   run.files.Put("IN.LSF", in.points);
-  run.files.RefuseOpen("OUT.LSF", "Permission denied");
+  platform::FileReplacement other(run.files);
+  std::unique_ptr<platform::ByteFile> held = other.Add("OUT.NDX");
+  const std::uint8_t mark[3] = {1, 2, 3};
+  held->WriteAt(0, mark, 3);
   RunBorven(run, {"IN", "OUT", "1", "-1"});
-  EXPECT_EQ(run.failure, "Permission denied: OUT.LSF");
+  EXPECT_EQ(run.failure, "In use by another run: OUT.NDX");
+  EXPECT_EQ(run.files.Get("OUT.NDX.partial"), (platform::MemoryFileSystem::Bytes{1, 2, 3}));
+  EXPECT_TRUE(run.files.Locked("OUT.NDX.partial"));
+  EXPECT_FALSE(run.files.Has("OUT.LSF.partial"));
+  EXPECT_FALSE(run.files.Has("OUT.NDX"));
+}
 
-  RunResult bad;
-  BaseBuilder input(false);
-  input.Points({{1, 1}}).Record(0.3, 6, 5);
-  const BaseBytes corrupt = input.Build();
-  bad.files.Put("IN.NDX", corrupt.index);
-  bad.files.Put("IN.LSF", corrupt.points);
-  RunBorven(bad, {"IN", "OUT", "1", "-1"});
-  EXPECT_EQ(bad.failure, "Bad record number");
-  EXPECT_EQ(bad.files.Get("OUT.NDX").size(), 0u) << "no header written";
+// What a run that was killed left under the partial names is replaced.
+TEST(FilterRun, PartialFilesOfADeadRunAreReplaced) {
+  RunResult run;
+  const BaseBytes in = TwoLines();
+  run.files.Put("IN.NDX", in.index);
+  run.files.Put("IN.LSF", in.points);
+  run.files.Put("OUT.NDX.partial", platform::MemoryFileSystem::Bytes(500, 0x55));
+  run.files.Put("OUT.LSF.partial", platform::MemoryFileSystem::Bytes(900, 0x66));
+  RunBorven(run, {"IN", "OUT", "0", "-1"});
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.Output().index, in.index);
+  EXPECT_EQ(run.Output().points, in.points);
+  EXPECT_EQ(run.files.Names(), (std::vector<std::string>{"IN.LSF", "IN.NDX", "OUT.LSF", "OUT.NDX"}));
 }
 
 TEST(FilterRun, TitleScreenAndPromptsInTheTranscript) {

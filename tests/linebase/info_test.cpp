@@ -95,6 +95,22 @@ TEST(Info, FiguresOfASoundBase) {
   }
 }
 
+// What a filter run that did not finish leaves beside a base.
+TEST(Info, MentionsPartialFilesLeftBesideTheBase) {
+  TempDirectory directory;
+  testing_support::PutBase(directory.Path(), "B", CanonicalBase(false, {{5, {{1, 1}, {2, 2}}}}));
+  const std::string base = (directory.Path() / "B").string();
+  EXPECT_EQ(LineWith(Linebase({"info", base}).out, "partial"), "");
+  testing_support::WriteText(directory.Path() / "B.LSF.partial", "points of a run killed");
+  const Result result = Linebase({"info", base});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string note = LineWith(result.out, "partial files");
+  EXPECT_EQ(note.rfind("note", 0), 0u) << result.out;
+  EXPECT_NE(note.find(base + ".LSF.partial"), std::string::npos) << note;
+  EXPECT_EQ(note.find(base + ".NDX.partial"), std::string::npos) << note;
+  EXPECT_EQ(LineWith(result.out, "inconsistencies"), "inconsistencies none");
+}
+
 struct VariantCase {
   const char* name;
   bool map;

@@ -152,7 +152,7 @@ TEST(InMemory, FilesThatCannotBeOpenedAreToldWithTheSystemsReason) {
       {"in.csv", {"import", "in.csv", "COPY", "--drawing"}, "linebase: cannot open in.csv: Permission denied\n"},
       {"IN.LSF", {"info", "IN"}, "linebase: cannot open IN.LSF: Permission denied\n"},
       {"out.csv.linebase-1", {"export", "IN", "out.csv"}, "linebase: cannot create out.csv: Permission denied\n"},
-      {"COPY.linebase-1.NDX", {"import", "in.csv", "COPY", "--drawing"},
+      {"COPY.NDX.partial", {"import", "in.csv", "COPY", "--drawing"},
        "linebase: cannot create the base COPY: Permission denied\n"},
   };
   for (const Case& row : kCases) {

@@ -3,17 +3,20 @@
 // the failures of the files as a reason and a name.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "platform/file_replacement.h"
 #include "platform/memory_files.h"
 #include "platform/posix_files.h"
 #include "support/program_run.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using platform::FileFailure;
 using platform::FileStatus;
 
@@ -109,6 +112,119 @@ TYPED_TEST(FileSystemTest, TemporaryNamesLieBesideTheNameAndDiffer) {
   EXPECT_EQ(temporary.rfind(name + ".linebase-", 0), 0u) << temporary;
   EXPECT_GT(temporary.size(), (name + ".linebase-").size());
   EXPECT_NE(this->Files().TemporaryName(this->Path("OTHER"), "linebase"), temporary);
+}
+
+void WriteText(platform::ByteFile& file, const std::string& text) {
+  file.WriteAt(0, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// A pair of files replaced together, as the two files of a base.
+TYPED_TEST(FileSystemTest, AReplacementLeavesTheOldFilesUntilItIsCommitted) {
+  for (const bool commit : {false, true}) {
+    this->Write("B.NDX", "old index");
+    this->Write("B.LSF", "old points");
+    {
+      platform::FileReplacement replacement(this->Files());
+      std::unique_ptr<platform::ByteFile> index = replacement.Add(this->Path("B.NDX"));
+      std::unique_ptr<platform::ByteFile> points = replacement.Add(this->Path("B.LSF"));
+      WriteText(*index, "new index");
+      WriteText(*points, "new points");
+      EXPECT_EQ(this->Read("B.NDX"), "old index");
+      EXPECT_EQ(this->Read("B.LSF"), "old points");
+      EXPECT_EQ(this->Read("B.NDX.partial"), "new index");
+      if (commit) replacement.Commit();
+    }
+    EXPECT_EQ(this->Read("B.NDX"), commit ? "new index" : "old index");
+    EXPECT_EQ(this->Read("B.LSF"), commit ? "new points" : "old points");
+    EXPECT_FALSE(this->Files().Status(this->Path("B.NDX.partial")).Exists()) << commit;
+    EXPECT_FALSE(this->Files().Status(this->Path("B.LSF.partial")).Exists()) << commit;
+  }
+}
+
+TYPED_TEST(FileSystemTest, ASecondWriterIsRefusedAndADeadOnesPartialFileTakenOver) {
+  this->Write("B.NDX.partial", "left by a run that was killed, longer than what comes");
+  platform::FileReplacement first(this->Files());
+  std::unique_ptr<platform::ByteFile> file = first.Add(this->Path("B.NDX"));
+  EXPECT_EQ(file->Size(), 0u);
+  platform::FileReplacement second(this->Files());
+  try {
+    second.Add(this->Path("B.NDX"));
+    FAIL() << "a second writer was let in";
+  } catch (const platform::FileInUse& failure) {
+    EXPECT_EQ(std::string(failure.what()), "In use by another run: " + this->Path("B.NDX"));
+  }
+  WriteText(*file, "first");
+  second.Abandon();
+  EXPECT_EQ(this->Read("B.NDX.partial"), "first") << "the refused writer removed nothing";
+  first.Commit();
+  EXPECT_EQ(this->Read("B.NDX"), "first");
+  // Once the first is done, the name is free again.
+  platform::FileReplacement third(this->Files());
+  EXPECT_NO_THROW(third.Add(this->Path("B.NDX")));
+}
+
+TEST(FileReplacement, AFailedRenameLeavesThePointFileWithoutItsIndex) {
+  platform::MemoryFileSystem files;
+  files.PutText("B.NDX", "old index");
+  files.PutText("B.LSF", "old points");
+  files.RefuseRenameOnto("B.LSF", "Permission denied");
+  {
+    platform::FileReplacement replacement(files);
+    replacement.Add("B.NDX");
+    replacement.Add("B.LSF");
+    try {
+      replacement.Commit();
+      FAIL() << "no failure";
+    } catch (const platform::PlacingFailure& failure) {
+      EXPECT_EQ(std::string(failure.what()), "Permission denied: B.LSF");
+    }
+  }
+  EXPECT_EQ(files.Names(), std::vector<std::string>{"B.LSF"});
+  EXPECT_EQ(files.Get("B.LSF"), (platform::MemoryFileSystem::Bytes{'o', 'l', 'd', ' ', 'p', 'o', 'i', 'n', 't', 's'}));
+}
+
+// A link names the file replaced: the link stays, the file it leads to is
+// replaced with its permission bits, its partial file written beside it.
+TEST(PosixFileSystem, ALinkedFileIsReplacedWhereItLies) {
+  testing_support::TempDirectory directory;
+  const fs::path real = directory.Path() / "real";
+  fs::create_directory(real);
+  platform::PosixFileSystem files;
+  files.OpenForUpdate((real / "target.NDX").string())->Close();
+  fs::permissions(real / "target.NDX", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("real/target.NDX", directory.Path() / "B.NDX");
+  const std::string name = (directory.Path() / "B.NDX").string();
+  EXPECT_EQ(platform::PartialName(files, name), (real / "target.NDX.partial").string());
+  {
+    platform::FileReplacement replacement(files);
+    std::unique_ptr<platform::ByteFile> file = replacement.Add(name);
+    WriteText(*file, "new");
+    EXPECT_TRUE(fs::exists(real / "target.NDX.partial"));
+    replacement.Commit();
+  }
+  EXPECT_TRUE(fs::is_symlink(directory.Path() / "B.NDX"));
+  EXPECT_EQ(testing_support::ReadFile(real / "target.NDX"), (testing_support::Bytes{'n', 'e', 'w'}));
+  EXPECT_EQ(fs::status(real / "target.NDX").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_FALSE(fs::exists(real / "target.NDX.partial"));
+}
+
+TEST(PosixFileSystem, OnlyARegularFileIsReplaced) {
+  testing_support::TempDirectory directory;
+  platform::PosixFileSystem files;
+  fs::create_directory(directory.Path() / "FOLDER");
+  ASSERT_EQ(::mkfifo((directory.Path() / "FIFO").c_str(), 0644), 0);
+  const std::pair<const char*, const char*> cases[] = {{"FOLDER", "Path is a directory"}, {"FIFO", "Bad file mode"}};
+  for (const auto& [name, reason] : cases) {
+    platform::FileReplacement replacement(files);
+    try {
+      replacement.Add((directory.Path() / name).string());
+      FAIL() << name << " was taken for a file";
+    } catch (const FileFailure& failure) {
+      EXPECT_EQ(failure.Reason(), reason) << name;
+    }
+    EXPECT_FALSE(fs::exists(directory.Path() / (std::string(name) + ".partial"))) << name;
+  }
 }
 
 TEST(PosixFileSystem, StatusOfAFolderIsNoFile) {

@@ -63,7 +63,7 @@ TEST(TextItems, CommasLineEndsBlanksAndQuotes) {
     items.NextText();
     FAIL() << "read past the end";
   } catch (const platform::RunFailure& failure) {
-    EXPECT_STREQ(failure.what(), "Input past end of file");
+    EXPECT_STREQ(failure.what(), "Input past end of file: P.TXT");
   }
 }
 

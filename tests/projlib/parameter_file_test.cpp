@@ -34,6 +34,11 @@ const ParameterFileCase kParameterFiles[] = {
      3, {0, 7, 8, -33, -45, -96, 0, 0, 0, kUntouched}},
     {"code 8: blank lines and an empty letter item", "8,7,8\n\n10,0,0,n\n20,30,0,\n  \n5,0,0,E\n",
      8, {0, 7, 8, 10, -20.5, 5, 0, 0, 0, kUntouched}},
+    {"code 4, one item a line: an empty line is the empty letter", "4\n6378206.4\n6356583.8\n75\n0\n0\n\n",
+     4, {0, 6378206.4, 6356583.8, -75, 0, 0, 0, 0, 0, kUntouched}},
+    {"code 2, one item a line: blank lines between the groups are skipped",
+     "2\n7\n8\n\n29\n30\n0\nN\n\n45\n30\n0\nN\n \n96\n0\n0\nW\n",
+     2, {0, 7, 8, 29.5, 45.5, -96, 0, 0, 0, kUntouched}},
     {"code 4 ends after one longitude; slot 4 reads 0", "4,6378206.4,6356583.8,180,0,0,E\n",
      4, {0, 6378206.4, 6356583.8, 180, 0, 0, 0, 0, 0, kUntouched}},
     {"code 5", "5,7,8,96,0,0,w\n",
@@ -89,10 +94,10 @@ TEST(ReadProjectionParameters, ShortFileOrWordForANumberStopsTheRun) {
     std::string message;
   };
   const Case kCases[] = {
-      {"ends inside an angle group", "1,6378206.4,6356583.8\n75,0,0\n", "Input past end of file"},
+      {"ends inside an angle group", "1,6378206.4,6356583.8\n75,0,0\n", "Input past end of file: PARAMS.DAT"},
       {"ends before the scale factor", "1,6378206.4,6356583.8\n75,0,0,W\n",
-       "Input past end of file"},
-      {"empty file", "", "Input past end of file"},
+       "Input past end of file: PARAMS.DAT"},
+      {"empty file", "", "Input past end of file: PARAMS.DAT"},
       {"word for an axis", "1,6378206.4,abc\n75,0,0,W\n0.9996\n",
        "Not a number in PARAMS.DAT: \"abc\""},
       {"word for minutes", "4,1,1\n75,thirty,0,W\n", "Not a number in PARAMS.DAT: \"thirty\""},

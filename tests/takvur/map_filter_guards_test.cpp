@@ -48,7 +48,7 @@ TEST(MapFilterGuards, ALineWithCoordinatesThatAreNoFiniteNumberIsWrittenAsRead) 
     files.Put("IN.LSF", in.points);
     files.PutText("HUGE.PRM", row.parameter_file);
     platform::MemoryConsole console({"IN", "OUT", "HUGE.PRM", "1", "-1"});
-    takvur::MapFilter program(console);
+    takvur::MapFilter program;
     EXPECT_EQ(testing_support::RunSession(console, files, program), "") << row.id;
     const BaseBytes expected = BaseBuilder(true).Line(5, row.points, 1, 2).HeaderTail(1, 2).Build();
     EXPECT_EQ(files.Get("OUT.NDX"), expected.index) << row.id;

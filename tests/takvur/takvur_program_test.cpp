@@ -113,7 +113,7 @@ TEST(TakvurProgram, InvalidCodeShowsItsMessageAndWaitsForNoPipedKey) {
 TEST(TakvurProgram, AParameterFileWithAWordOrEndingEarlyStopsTheRun) {
   const std::pair<std::string, std::string> cases[] = {
       {"1\n6378.2064\nSIX\n", "Not a number in P.PRM: \"SIX\""},
-      {"1\n6378.2064\n6356.5838\n75,0,0\n", "Input past end of file"},
+      {"1\n6378.2064\n6356.5838\n75,0,0\n", "Input past end of file: P.PRM"},
   };
   for (const auto& [file, message] : cases) {
     TempDirectory dir;
@@ -121,7 +121,7 @@ TEST(TakvurProgram, AParameterFileWithAWordOrEndingEarlyStopsTheRun) {
     PutBase(dir.Path(), "IN", BaseBuilder(true).Line(5, {{1, 1}}).Build());
     const auto result = RunTakvur(dir, "IN\nOUT\nP.PRM\n1\n-1\n");
     EXPECT_EQ(result.status, 1) << message;
-    EXPECT_EQ(result.err, message + "\nTHE OUTPUT DATA BASE IS INCOMPLETE AND MUST NOT BE USED\n");
+    EXPECT_EQ(result.err, message + "\nTHE OUTPUT DATA BASE WAS NOT CHANGED\n");
   }
 }
 

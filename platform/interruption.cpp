@@ -1,0 +1,123 @@
+#include "platform/interruption.h"
+
+#include <limits.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
+
+// The run goes on; a signal is ending it; files are being put in place.
+enum RunState : int { kRunning, kEnding, kHeld };
+std::atomic<int> g_state{kRunning};
+
+// A slot is free, being filled, or holds a path the handler may read.
+enum SlotState : int { kFree, kFilling, kNoted };
+constexpr int kPartialSlots = 8;
+char g_partial_paths[kPartialSlots][PATH_MAX];
+std::atomic<int> g_partial_states[kPartialSlots];
+
+termios g_terminal;
+std::atomic<int> g_terminal_descriptor{-1};
+
+constexpr std::size_t kReportBytes = 512;
+char g_report[kReportBytes];
+std::size_t g_report_size = 0;
+
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+
+void WriteReport() {
+  std::size_t done = 0;
+  while (done < g_report_size) {
+    const ssize_t put = ::write(STDERR_FILENO, g_report + done, g_report_size - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+void EndRun(int signal_number) {
+  int expected = kRunning;
+  // Held: the files are being put in place and the run finishes. Ending: the
+  // handler on another thread is ending it.
+  if (!g_state.compare_exchange_strong(expected, kEnding)) return;
+  const int terminal = g_terminal_descriptor.load();
+  if (terminal >= 0) ::tcsetattr(terminal, TCSANOW, &g_terminal);
+  for (int slot = 0; slot < kPartialSlots; ++slot) {
+    if (g_partial_states[slot].load() == kNoted) ::unlink(g_partial_paths[slot]);
+  }
+  WriteReport();
+  ::_exit(128 + signal_number);
+}
+
+}  // namespace
+
+void EndRunOnInterruption(std::string_view report) {
+  // On a terminal the report starts on a line of its own, after the echo of
+  // the key that sent the signal.
+  std::string text = ::isatty(STDERR_FILENO) == 1 ? "\n" : "";
+  text += report;
+  g_report_size = std::min(text.size(), kReportBytes);
+  std::memcpy(g_report, text.data(), g_report_size);
+
+  struct sigaction action {};
+  action.sa_handler = EndRun;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : kEndingSignals) sigaddset(&action.sa_mask, signal_number);
+  action.sa_flags = SA_RESTART;
+  for (const int signal_number : kEndingSignals) ::sigaction(signal_number, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (const int signal_number : kIgnoredSignals) ::sigaction(signal_number, &ignore, nullptr);
+}
+
+int NotePartialFile(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int slot = 0; slot < kPartialSlots; ++slot) {
+    int expected = kFree;
+    if (!g_partial_states[slot].compare_exchange_strong(expected, kFilling)) continue;
+    std::memcpy(g_partial_paths[slot], path.c_str(), path.size() + 1);
+    g_partial_states[slot].store(kNoted);
+    return slot;
+  }
+  return -1;
+}
+
+void ForgetPartialFile(int slot) {
+  if (slot >= 0 && slot < kPartialSlots) g_partial_states[slot].store(kFree);
+}
+
+void NoteTerminalSettings(int descriptor, const termios& settings) {
+  g_terminal = settings;
+  g_terminal_descriptor.store(descriptor);
+}
+
+void ForgetTerminalSettings() { g_terminal_descriptor.store(-1); }
+
+void HoldInterruptions() {
+  int expected = g_state.load();
+  for (;;) {
+    if (expected == kEnding) {
+      // The handler on another thread removes the partial files and ends
+      // the program.
+      for (;;) ::pause();
+    }
+    if (g_state.compare_exchange_weak(expected, kHeld)) return;
+  }
+}
+
+void ReleaseInterruptions() {
+  int expected = kHeld;
+  g_state.compare_exchange_strong(expected, kRunning);
+}
+
+}  // namespace platform

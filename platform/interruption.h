@@ -1,0 +1,39 @@
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// How a filter run ends on a signal. Once installed:
+// - SIGINT, SIGTERM, SIGHUP and SIGQUIT restore the terminal (when a wait has
+//   changed it), remove the partial files noted below, write the report to
+//   standard error and end the program with exit status 128 + the signal
+//   number. While files are being put in place (HoldInterruptions), and from
+//   then on, they no longer end the run: it finishes.
+// - SIGPIPE and SIGXFSZ are ignored, so that a write that cannot be done
+//   fails instead of killing: the console drops what it can no longer show,
+//   and a file that would grow past the size limit reports "File too large".
+// The handler does only what is safe in a signal handler (tcsetattr, unlink,
+// write, _exit), on whichever thread the signal lands.
+void EndRunOnInterruption(std::string_view report);
+
+// The partial files the handler removes. A slot per file; -1 when all are
+// taken, and that file is then left behind as by a run killed outright.
+int NotePartialFile(const std::string& path);
+void ForgetPartialFile(int slot);
+
+// The terminal settings the handler restores, noted while a wait has changed
+// them.
+void NoteTerminalSettings(int descriptor, const termios& settings);
+void ForgetTerminalSettings();
+
+// Files are about to be put in place: from now on a signal does not end the
+// run. When a signal is already ending it, this call does not return.
+void HoldInterruptions();
+// Signals end the run again: nothing was put in place after all.
+void ReleaseInterruptions();
+
+}  // namespace platform
