@@ -120,13 +120,6 @@ class Deviations {
   Deviation all_;
 };
 
-// How a line of AFTER stands for its line of BEFORE: which, and the index in
-// it of each kept point (in kept, from offset).
-struct LinePairing {
-  std::int64_t before_line = 0;  // 0: none, or the kept points are not among its points
-  std::size_t offset = 0;
-};
-
 struct DroppedPoint {
   std::int32_t index;        // in the line of BEFORE
   std::int32_t kept_before;  // the kept points of AFTER around it
@@ -146,6 +139,8 @@ class ReportBuilder {
       : before_(before),
         after_(after),
         segments_per_band_(std::max<std::size_t>(options.segments_per_band, 1)),
+        crossings_listed_(options.crossings_listed),
+        matching_(options.matching),
         geodesic_(options.ellipsoid.semi_major_axis, options.ellipsoid.semi_minor_axis) {
     report_.variant = VariantOf<T>();
     report_.before_name = before.Location().name;
@@ -164,6 +159,7 @@ class ReportBuilder {
     report_.all.deviation = deviations_.All();
     FindCrossings();
     for (const auto& [code, quality] : codes_) report_.codes.push_back(quality);
+    if (matching_) report_.matching = LineMatching{std::move(pairings_), std::move(kept_)};
     return std::move(report_);
   }
 
@@ -408,7 +404,7 @@ class ReportBuilder {
       }
       ++report_.all.crossings;
       if (within) ++report_.all.crossings_within;
-      if (report_.crossings_listed.size() < QualityReport::kCrossingsListed) {
+      if (report_.crossings_listed.size() < crossings_listed_) {
         report_.crossings_listed.push_back(crossing);
       }
     }
@@ -418,6 +414,8 @@ class ReportBuilder {
   InputBase<T>& before_;
   InputBase<T>& after_;
   std::size_t segments_per_band_;
+  std::size_t crossings_listed_;
+  bool matching_;
   GeodesicDistance geodesic_;
   SegmentCrossings crossings_;
   QualityReport report_;

@@ -66,9 +66,20 @@ struct CodeQuality {
   std::int64_t not_subsequence = 0;   // lines whose kept points are not among their points
 };
 
-struct QualityReport {
-  static constexpr std::size_t kCrossingsListed = 10;
+// How a line of AFTER stands for its line of BEFORE: which, and where the
+// indices in it of the line's kept points begin in LineMatching::kept.
+struct LinePairing {
+  std::int64_t before_line = 0;  // 0: none, or the kept points are not among its points
+  std::size_t offset = 0;
+};
 
+// The matching of the lines, for views that show which points were kept.
+struct LineMatching {
+  std::vector<LinePairing> pairings;  // by line of AFTER, from 1 (0 unused)
+  std::vector<std::int32_t> kept;     // indices (from 0) in the lines of BEFORE
+};
+
+struct QualityReport {
   Variant variant = Variant::kDrawing;
   std::string before_name;
   std::string after_name;
@@ -84,6 +95,7 @@ struct QualityReport {
   LineFinding not_subsequence;             // lines of AFTER
   LineFinding unmatched;                   // lines of AFTER whose code BEFORE has no line of
   std::vector<float> uneven_codes;         // AFTER's lines of the code are no whole number of passes over BEFORE's
+  std::optional<LineMatching> matching;    // with ReportOptions::matching
 };
 
 struct ReportOptions {
@@ -91,6 +103,8 @@ struct ReportOptions {
   // At most this many of AFTER's segments are held, with their tree, at a
   // time (some 90 bytes each); a larger base is searched in bands across x.
   std::size_t segments_per_band = 1'000'000;
+  std::size_t crossings_listed = 10;  // the first crossings kept with their place
+  bool matching = false;              // hand out the matching of the lines
 };
 
 // The report of a run from before to after. The bases are read line by line;
