@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "linebase/bounding_box.h"
 #include "linebase/text_output.h"
 #include "platform/files.h"
 
@@ -19,6 +20,20 @@ namespace linebase {
 struct LineRange {
   std::int64_t first = 1;
   std::int64_t last = INT64_MAX;
+};
+
+// The part of a base a drawing shows: the lines of a range of numbers, of
+// some codes, and the stretches of them in a window (x, y: longitude,
+// latitude in a map base), which is then the plot box.
+struct DrawingPart {
+  std::optional<LineRange> lines;
+  std::vector<float> codes;  // every code when empty
+  std::optional<PlotBox> window;
+
+  bool Whole() const { return !lines && codes.empty() && !window; }
+  bool Selects(std::int64_t line, float code) const;
+  // "lines 2-5, codes 5 12, window x 0 .. 10, y 0 .. 5"; empty for the whole.
+  std::string Text(Variant variant) const;
 };
 
 struct ImportOptions {
@@ -35,21 +50,29 @@ void Info(platform::FileSystem& files, const std::string& base, std::optional<Va
 void Dump(platform::FileSystem& files, const std::string& base, std::optional<Variant> variant,
           const LineRange& lines, std::ostream& out);
 // format: a GDAL vector driver by name, in place of the one output's
-// extension tells.
+// extension tells. part: what an SVG drawing shows.
 void Export(platform::FileSystem& files, const std::string& base, const std::string& output,
-            const std::optional<std::string>& format, std::optional<Variant> variant, std::ostream& err);
+            const std::optional<std::string>& format, std::optional<Variant> variant, std::ostream& err,
+            const DrawingPart& part = {});
 void Import(platform::FileSystem& files, const std::string& input, const std::string& base,
             const ImportOptions& options, std::ostream& err);
-struct CompareOptions {
-  std::optional<std::string> svg;  // the drawing of both bases
+// How compare and view read the two bases of a run and measure what it did.
+struct RunReading {
   std::optional<Variant> variant;
-  bool json = false;                      // the report as JSON
   std::optional<std::string> ellipsoid;   // "A,B": the axes
   std::optional<std::string> projection;  // a projection-parameter file, for its axes
 };
 
+struct CompareOptions {
+  RunReading reading;
+  std::optional<std::string> svg;  // the drawing of both bases
+  bool json = false;               // the report as JSON
+  DrawingPart part;                // what the drawing shows
+};
+
 void Compare(platform::FileSystem& files, const std::string& before, const std::string& after,
              const CompareOptions& options, std::ostream& out);
+
 
 // The help texts: the program's, and each command's.
 std::string_view ProgramHelp();

@@ -122,17 +122,20 @@ core::XYPair<const T*> PlotAxes(const Line<T>& line) {
 }
 
 template <typename T>
-void WriteSvg(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings) {
+void WriteSvg(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings, const DrawingPart& part) {
   // First pass: the extent and the lines of each kind, for the scale and the
   // legend; the second draws.
   PlotBox box;
   std::array<Tally, 3> kinds{};
   std::int64_t points = 0;
+  std::int64_t drawn = 0;
   Line<T> line;
   const std::int64_t lines = base.LinesToVisit();
   for (std::int64_t i = 1; i <= lines; ++i) {
     base.ReadLine(i, line);
+    if (!part.Selects(i, line.record.LineCode)) continue;
     warnings.Note(line);
+    ++drawn;
     const auto [x, y] = PlotAxes(line);
     for (std::int32_t k = 0; k < line.count; ++k) box.Add(static_cast<double>(x[k]), static_cast<double>(y[k]));
     Tally& kind = kinds[KindIndex(core::KindOfCode(line.record.LineCode))];
@@ -148,13 +151,16 @@ void WriteSvg(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings) {
                       std::string(kKindLegend[k]) + ": " + Count(kinds[static_cast<std::size_t>(k)].lines, "line") +
                           ", " + Count(kinds[static_cast<std::size_t>(k)].points, "point")});
   }
+  const std::string shown = part.Text(VariantOf<T>());
   const std::string title = base.Location().name + ": " + std::string(VariantName(VariantOf<T>())) + " base, " +
-                            Count(lines, "line") + ", " + Count(points, "point") +
-                            (VariantOf<T>() == Variant::kMap ? " (longitude across, latitude up)" : "");
-  SvgDrawing drawing(out, box, title, legend);
+                            Count(drawn, "line") + ", " + Count(points, "point") +
+                            (VariantOf<T>() == Variant::kMap ? " (longitude across, latitude up)" : "") +
+                            (shown.empty() ? "" : "; " + shown);
+  SvgDrawing drawing(out, part.window.value_or(box), title, legend, part.window.has_value());
   drawing.BeginGroup("stroke-width=\"1.2\"");
   for (std::int64_t i = 1; i <= lines; ++i) {
     base.ReadLine(i, line);
+    if (!part.Selects(i, line.record.LineCode)) continue;
     const core::LineKind kind = core::KindOfCode(line.record.LineCode);
     const std::string attributes = "class=\"" + std::string(KindName(kind)) + "\" stroke=\"" +
                                    std::string(KindColour(static_cast<int>(KindIndex(kind)))) + "\" data-line=\"" +
@@ -189,8 +195,12 @@ std::string FileKind(const std::string& path) {
 }
 
 void Export(platform::FileSystem& files, const std::string& base_name, const std::string& output,
-            const std::optional<std::string>& format, std::optional<Variant> variant, std::ostream& err) {
+            const std::optional<std::string>& format, std::optional<Variant> variant, std::ostream& err,
+            const DrawingPart& part) {
   const std::string kind = FileKind(output);
+  if (!part.Whole() && (format || kind != ".svg")) {
+    throw Failure("--window, --codes and --lines choose what an SVG drawing shows: name the output .svg");
+  }
   const bool native = !format && (kind == ".geojson" || kind == ".json" || kind == ".csv" || kind == ".svg");
   const std::optional<std::string> driver = native ? std::nullopt : GdalWriterFor(output, format);
   if (!native && !driver) {
@@ -211,7 +221,7 @@ void Export(platform::FileSystem& files, const std::string& base_name, const std
     if (kind == ".csv") {
       WriteCsv(base, file.Stream(), warnings);
     } else if (kind == ".svg") {
-      WriteSvg(base, file.Stream(), warnings);
+      WriteSvg(base, file.Stream(), warnings, part);
     } else {
       WriteGeoJson(base, file.Stream(), warnings);
     }

@@ -78,7 +78,7 @@ options:
   --drawing     read BASE as a drawing base
 )";
 
-constexpr std::string_view kExportHelp = R"(usage: linebase export BASE OUT [--format DRIVER] [--map|--drawing]
+constexpr std::string_view kExportHelp = R"(usage: linebase export BASE OUT [OPTIONS]
 
 Writes the lines of BASE to OUT, by its extension:
   .geojson (or .json)  a FeatureCollection, one Feature a line: a LineString
@@ -97,7 +97,9 @@ Writes the lines of BASE to OUT, by its extension:
   .svg                 a drawing of all lines, coloured by kind (whole-line
                        blue, piece green, copied grey), scaled to fit about
                        1000 pixels, y upwards; map bases with longitude
-                       across and latitude up. One <path> element a line.
+                       across and latitude up. One <path> element a line;
+                       the strokes keep their width when a viewer zooms.
+                       --window, --codes and --lines draw a part.
   any other            the vector format GDAL writes files of that extension
                        (.gpkg GeoPackage, .shp Shapefile, .fgb FlatGeobuf,
                        .kml, .gml ...), or the one --format names: one layer,
@@ -119,6 +121,12 @@ options:
                    FlatGeobuf, ...), whatever the extension of OUT
   --map            read BASE as a map base
   --drawing        read BASE as a drawing base
+of an SVG drawing:
+  --window X0,Y0,X1,Y1  only what lies in the box of these corners (x, y;
+                   longitude, latitude in a map base), which the drawing
+                   then fills: the stretches of the lines that reach into it
+  --codes LIST     only the lines of these codes (5,12,450)
+  --lines A-B      only lines A to B (also A alone, or A- for A to the end)
 )";
 
 constexpr std::string_view kImportHelp = R"(usage: linebase import IN BASE --map|--drawing [OPTIONS]
@@ -191,8 +199,8 @@ Shows what a filter run did, from BEFORE (its input) to AFTER (its output):
 Lines are matched by code and by order within the code, as a run over all
 codes or over chosen ones writes them (lines the filters skip left out).
 With OUT.svg, also a drawing of both bases over each other at one scale:
-BEFORE in wide light blue, AFTER in thin red on top. Both bases must be of
-one variant.
+BEFORE in wide light blue, AFTER in thin red on top; the strokes keep their
+width when a viewer zooms. Both bases must be of one variant.
 
 options:
   --json              the report as JSON, for scripts
@@ -203,6 +211,13 @@ options:
                       (without either: WGS 84, in metres)
   --map               read both bases as map bases
   --drawing           read both bases as drawing bases
+what OUT.svg draws (the report is of the whole run):
+  --window X0,Y0,X1,Y1  only what lies in the box of these corners (x, y;
+                      longitude, latitude in a map base), which the drawing
+                      then fills
+  --codes LIST        only the lines of these codes (5,12,450)
+  --lines A-B         only lines A to B of BEFORE, and the lines of AFTER
+                      that stand for them
 )";
 
 }  // namespace

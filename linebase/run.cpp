@@ -1,4 +1,5 @@
 #include <charconv>
+#include <cmath>
 #include <new>
 
 #include <CLI/CLI.hpp>
@@ -21,10 +22,10 @@ const std::vector<CommandOptions>& KnownOptions() {
   static const std::vector<CommandOptions> known = {
       {"info", {"map", "drawing"}},
       {"dump", {"map", "drawing", "lines="}},
-      {"export", {"map", "drawing", "format="}},
+      {"export", {"map", "drawing", "format=", "window=", "codes=", "lines="}},
       {"import",
        {"map", "drawing", "code-field=", "code=", "overwrite", "header-block=", "control-points=", "layer="}},
-      {"compare", {"map", "drawing", "json", "ellipsoid=", "projection="}},
+      {"compare", {"map", "drawing", "json", "ellipsoid=", "projection=", "window=", "codes=", "lines="}},
   };
   return known;
 }
@@ -36,6 +37,7 @@ struct Arguments {
   std::optional<std::string> format;
   ImportOptions import;
   CompareOptions compare;
+  DrawingPart part;
   bool help = false;
 };
 
@@ -64,6 +66,41 @@ LineRange ParseLineRange(std::string_view text) {
   range.first = *first;
   range.last = *last;
   return range;
+}
+
+// Numbers separated by commas, each one that text reads.
+template <typename T>
+std::optional<std::vector<T>> NumberList(std::string_view text) {
+  std::vector<T> numbers;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::optional<T> number = platform::ParseNumberText<T>(text.substr(start, comma - start));
+    if (!number) return std::nullopt;
+    numbers.push_back(*number);
+    if (comma == std::string_view::npos) return numbers;
+    start = comma + 1;
+  }
+}
+
+PlotBox ParseWindow(std::string_view text) {
+  const std::optional<std::vector<double>> corners = NumberList<double>(text);
+  PlotBox window;
+  if (corners && corners->size() == 4) {
+    window.Add((*corners)[0], (*corners)[1]);
+    window.Add((*corners)[2], (*corners)[3]);
+  }
+  if (!corners || corners->size() != 4 || !(window.min_x < window.max_x && window.min_y < window.max_y) ||
+      !std::isfinite(window.max_x - window.min_x) || !std::isfinite(window.max_y - window.min_y)) {
+    throw Failure("--window takes two corners X0,Y0,X1,Y1 (longitude, latitude in a map base) of a box that is "
+                  "wider and higher than 0, not \"" + std::string(text) + "\"");
+  }
+  return window;
+}
+
+std::vector<float> ParseCodes(std::string_view text) {
+  const std::optional<std::vector<float>> codes = NumberList<float>(text);
+  if (!codes) throw Failure("--codes takes line codes separated by commas (5,12,450), not \"" + std::string(text) + "\"");
+  return *codes;
 }
 
 // Thrown when the program's --help comes; the words before it tell whether
@@ -155,6 +192,9 @@ class CommandLine {
       arguments.variant = variant;
     }
     if (const std::optional<std::string> lines = value("lines")) arguments.lines = ParseLineRange(*lines);
+    arguments.part.lines = arguments.lines;
+    if (const std::optional<std::string> window = value("window")) arguments.part.window = ParseWindow(*window);
+    if (const std::optional<std::string> codes = value("codes")) arguments.part.codes = ParseCodes(*codes);
     if (const std::optional<std::string> field = value("code-field")) {
       if (field->empty()) throw Failure("--code-field needs a property name");
       arguments.import.code_field = *field;
@@ -176,8 +216,10 @@ class CommandLine {
       Flag(*json);
       arguments.compare.json = true;
     }
-    arguments.compare.ellipsoid = value("ellipsoid");
-    arguments.compare.projection = value("projection");
+    arguments.compare.reading.variant = arguments.variant;
+    arguments.compare.reading.ellipsoid = value("ellipsoid");
+    arguments.compare.reading.projection = value("projection");
+    arguments.compare.part = arguments.part;
     return arguments;
   }
 
@@ -220,8 +262,8 @@ void RunCommand(platform::FileSystem& files, const std::string& command, const A
     ExpectPositional(arguments, 1, 1, "linebase dump BASE [--lines A-B] [--map|--drawing]");
     Dump(files, positional[0], arguments.variant, arguments.lines.value_or(LineRange{}), out);
   } else if (command == "export") {
-    ExpectPositional(arguments, 2, 2, "linebase export BASE OUT [--format DRIVER] [--map|--drawing]");
-    Export(files, positional[0], positional[1], arguments.format, arguments.variant, err);
+    ExpectPositional(arguments, 2, 2, "linebase export BASE OUT [OPTIONS]");
+    Export(files, positional[0], positional[1], arguments.format, arguments.variant, err, arguments.part);
   } else if (command == "import") {
     ExpectPositional(arguments, 2, 2, "linebase import IN BASE --map|--drawing [OPTIONS]");
     if (!arguments.variant) {
@@ -234,7 +276,6 @@ void RunCommand(platform::FileSystem& files, const std::string& command, const A
     ExpectPositional(arguments, 2, 3, "linebase compare BEFORE AFTER [OUT.svg] [OPTIONS]");
     CompareOptions options = arguments.compare;
     if (positional.size() == 3) options.svg = positional[2];
-    options.variant = arguments.variant;
     Compare(files, positional[0], positional[1], options, out);
   }
 }

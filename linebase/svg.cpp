@@ -13,8 +13,8 @@ constexpr double kLegendLine = 18;
 }  // namespace
 
 SvgDrawing::SvgDrawing(std::ostream& out, const PlotBox& box, const std::string& title,
-                       const std::vector<LegendEntry>& legend)
-    : text_(out), box_(box) {
+                       const std::vector<LegendEntry>& legend, bool clip)
+    : text_(out), box_(box), clip_(clip) {
   if (box_.empty) box_.Add(0, 0);
   const double width = box_.max_x - box_.min_x;
   const double height = box_.max_y - box_.min_y;
@@ -57,16 +57,28 @@ SvgDrawing::SvgDrawing(std::ostream& out, const PlotBox& box, const std::string&
     text_ << "\">" << EscapeXml(legend[i].text) << "</text>\n";
   }
   text_ << "</g>\n";
+  if (clip_) {
+    text_ << "<defs><clipPath id=\"plot\"><rect x=\"";
+    text_.Fixed(left_, 2);
+    text_ << "\" y=\"";
+    text_.Fixed(top_, 2);
+    text_ << "\" width=\"";
+    text_.Fixed(plot_width, 2);
+    text_ << "\" height=\"";
+    text_.Fixed(plot_height_, 2);
+    text_ << "\"/></clipPath></defs>\n";
+  }
 }
 
 void SvgDrawing::BeginGroup(std::string_view attributes) {
-  text_ << "<g fill=\"none\" stroke-linejoin=\"round\" stroke-linecap=\"round\" " << attributes << ">\n";
+  text_ << "<g fill=\"none\" stroke-linejoin=\"round\" stroke-linecap=\"round\" "
+        << (clip_ ? "clip-path=\"url(#plot)\" " : "") << attributes << ">\n";
 }
 
 void SvgDrawing::EndGroup() { text_ << "</g>\n"; }
 
 void SvgDrawing::BeginPath(std::string_view attributes) {
-  text_ << "<path " << attributes << " d=\"";
+  text_ << "<path " << attributes << " vector-effect=\"non-scaling-stroke\" d=\"";
   first_in_path_ = true;
   after_move_ = false;
 }
@@ -93,6 +105,43 @@ void SvgDrawing::EndPath(std::int32_t count) {
 void SvgDrawing::Finish() {
   text_ << "</svg>\n";
   text_.Flush();
+}
+
+bool DrawingPart::Selects(std::int64_t line, float code) const {
+  if (lines && (line < lines->first || line > lines->last)) return false;
+  return codes.empty() || std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+std::string DrawingPart::Text(Variant variant) const {
+  std::vector<std::string> parts;
+  if (lines) {
+    const std::string first = std::to_string(lines->first);
+    if (lines->last == lines->first) {
+      parts.push_back("line " + first);
+    } else {
+      parts.push_back("lines " + first + "-" + (lines->last == INT64_MAX ? "" : std::to_string(lines->last)));
+    }
+  }
+  if (!codes.empty()) {
+    std::string text = codes.size() == 1 ? "code" : "codes";
+    for (const float code : codes) {
+      text += ' ';
+      text += Shortest(code);
+    }
+    parts.push_back(text);
+  }
+  if (window) {
+    const bool map = variant == Variant::kMap;
+    parts.push_back(std::string("window ") + (map ? "longitude " : "x ") + Shortest(window->min_x) + " .. " +
+                    Shortest(window->max_x) + (map ? ", latitude " : ", y ") + Shortest(window->min_y) + " .. " +
+                    Shortest(window->max_y));
+  }
+  std::string text;
+  for (const std::string& part : parts) {
+    if (!text.empty()) text += ", ";
+    text += part;
+  }
+  return text;
 }
 
 std::string_view KindColour(int kind_index) {

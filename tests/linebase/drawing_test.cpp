@@ -220,6 +220,8 @@ TEST(Drawing, ExportSvgHasOnePathALineWithAllItsPoints) {
     const auto& attributes = paths[i].attributes;
     EXPECT_EQ(attributes.at("data-line"), std::to_string(i + 1));
     EXPECT_EQ(attributes.at("class"), kLines[i].kind);
+    // A viewer's zoom leaves the strokes as wide as they are.
+    EXPECT_EQ(attributes.at("vector-effect"), "non-scaling-stroke");
     const PathShape shape = Shape(attributes.at("d"));
     EXPECT_EQ(shape.points, kLines[i].points) << attributes.at("d");
     EXPECT_EQ(shape.subpaths, kLines[i].subpaths) << attributes.at("d");
@@ -291,10 +293,157 @@ TEST(Drawing, CompareGivesTheFiguresAndDrawsBothBases) {
   std::map<std::string, std::vector<int>> points_by_group;
   for (const Element& path : paths) {
     points_by_group[path.parent_class].push_back(Shape(path.attributes.at("d")).points);
+    EXPECT_EQ(path.attributes.at("vector-effect"), "non-scaling-stroke");
   }
   EXPECT_EQ(points_by_group["before"], (std::vector<int>{10, 6, 2}));
   EXPECT_EQ(points_by_group["after"], (std::vector<int>{4, 3, 2}));
   EXPECT_EQ(points_by_group.size(), 2u);
+}
+
+// The paths of a drawing by group: data-line, points and subpaths of each.
+struct DrawnPath {
+  std::string line;
+  int points;
+  int subpaths;
+  bool operator==(const DrawnPath&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const DrawnPath& path) {
+  return out << "line " << path.line << ": " << path.points << " points, " << path.subpaths << " subpaths";
+}
+
+std::map<std::string, std::vector<DrawnPath>> DrawnPaths(const std::vector<Element>& elements) {
+  std::map<std::string, std::vector<DrawnPath>> groups;
+  for (const Element& path : Paths(elements)) {
+    const PathShape shape = Shape(path.attributes.at("d"));
+    groups[path.parent_class].push_back({path.attributes.at("data-line"), shape.points, shape.subpaths});
+  }
+  return groups;
+}
+
+// Lines of four codes: two straight ones, two rings of a piece code, a far
+// copied one, and a line that leaves a window and comes back.
+const std::vector<TestLine>& PartBase() {
+  static const std::vector<TestLine> lines = {
+      {5, {{0, 0}, {10, 0}, {20, 0}, {30, 0}}},
+      {12, {{0, 10}, {30, 10}}},
+      {450, {{0, 20}, {5, 20}, {5, 25}, {0, 20}, {20, 20}, {25, 20}, {25, 25}, {20, 20}}},
+      {250, {{100, 100}, {101, 101}}},
+      {5, {{0, 40}, {15, 40}, {30, 40}, {30, 60}, {15, 60}, {0, 60}}},
+  };
+  return lines;
+}
+
+TEST(Drawing, ExportDrawsThePartOfTheBaseAsked) {
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<DrawnPath> paths;
+    const char* title;  // the part as the title tells it
+  };
+  static const Case kCases[] = {
+      {{"--codes", "5,450"}, {{"1", 4, 1}, {"3", 8, 2}, {"5", 6, 1}}, "codes 5 450"},
+      {{"--lines", "2-3"}, {{"2", 2, 1}, {"3", 8, 2}}, "lines 2-3"},
+      {{"--lines", "4", "--codes", "250"}, {{"4", 2, 1}}, "line 4, code 250"},
+      // Only the segments that reach into the window, cut where a line
+      // leaves it; the first ring and lines 4 and 5 lie outside.
+      {{"--window", "12,-5,40,30"}, {{"1", 3, 1}, {"2", 2, 1}, {"3", 4, 1}}, "window x 12 .. 40, y -5 .. 30"},
+      {{"--window", "20,65,10,35", "--lines", "5-"}, {{"5", 6, 2}}, "lines 5-, window x 10 .. 20, y 35 .. 65"},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.title);
+    TempDirectory directory;
+    testing_support::PutBase(directory.Path(), "BASE", CanonicalBase(false, PartBase()));
+    const fs::path svg = directory.Path() / "part.svg";
+    std::vector<std::string> arguments = {"export", (directory.Path() / "BASE").string(), svg.string()};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    const Result result = Linebase(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<Element> elements = ParsedSvg(svg);
+    const std::vector<DrawnPath> all = DrawnPaths(elements)[""];
+    EXPECT_EQ(all, row.paths);
+    const std::string text = ReadText(svg);
+    EXPECT_NE(text.find(row.title), std::string::npos) << text.substr(0, 400);
+    const bool window = row.options[0] == "--window";
+    EXPECT_EQ(text.find("clip-path=\"url(#plot)\"") != std::string::npos, window);
+  }
+}
+
+TEST(Drawing, AWindowIsThePlotBox) {
+  TempDirectory directory;
+  testing_support::PutBase(directory.Path(), "BASE", CanonicalBase(false, PartBase()));
+  const fs::path svg = directory.Path() / "part.svg";
+  ASSERT_EQ(Linebase({"export", (directory.Path() / "BASE").string(), svg.string(), "--window", "12,-5,40,30"}).status,
+            0);
+  // 35 high, the larger side, over the 1000 pixels of the plot, from its
+  // left edge at 20: line 1's point (20, 0) is 8 units in.
+  std::vector<std::pair<double, double>> first;
+  for (const Element& path : Paths(ParsedSvg(svg))) {
+    if (path.attributes.at("data-line") == "1") first = Shape(path.attributes.at("d")).positions;
+  }
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_NEAR(first[1].first, 20 + 8 * 1000.0 / 35, 0.01);
+  EXPECT_NEAR(first[2].first - first[1].first, 10 * 1000.0 / 35, 0.01);
+}
+
+TEST(Drawing, CompareDrawsTheLinesOfAfterThatStandForThoseChosen) {
+  // The run chose 450, then 5, then 12: AFTER's line 1 stands for BEFORE's
+  // line 3, its lines 2 and 3 for lines 1 and 5, its line 4 for line 2.
+  const std::vector<TestLine>& before = PartBase();
+  const std::vector<TestLine> after = {
+      {450, {{0, 20}, {5, 25}, {0, 20}, {20, 20}, {25, 25}, {20, 20}}},
+      {5, {{0, 0}, {30, 0}}},
+      {5, {{0, 40}, {30, 40}, {30, 60}, {0, 60}}},
+      {12, {{0, 10}, {30, 10}}},
+  };
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<DrawnPath> before, after;
+  };
+  static const Case kCases[] = {
+      {{"--lines", "1-2"}, {{"1", 4, 1}, {"2", 2, 1}}, {{"2", 2, 1}, {"4", 2, 1}}},
+      {{"--codes", "450"}, {{"3", 8, 2}}, {{"1", 6, 2}}},
+      {{"--window", "12,-5,40,30", "--codes", "5"}, {{"1", 3, 1}}, {{"2", 2, 1}}},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.options[0] + " " + row.options[1]);
+    TempDirectory directory;
+    testing_support::PutBase(directory.Path(), "BEFORE", CanonicalBase(false, before));
+    testing_support::PutBase(directory.Path(), "AFTER", CanonicalBase(false, after));
+    const fs::path svg = directory.Path() / "both.svg";
+    std::vector<std::string> arguments = {"compare", (directory.Path() / "BEFORE").string(),
+                                          (directory.Path() / "AFTER").string(), svg.string()};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    const Result result = Linebase(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::map<std::string, std::vector<DrawnPath>> groups = DrawnPaths(ParsedSvg(svg));
+    EXPECT_EQ(groups["before"], row.before);
+    EXPECT_EQ(groups["after"], row.after);
+    // The report is of the whole run.
+    EXPECT_TRUE(HasRow(result.out, {"all", "5", "4", "22", "14", "63.6%"})) << result.out;
+  }
+}
+
+TEST(Drawing, RefusesAPartItCannotDraw) {
+  TempDirectory directory;
+  testing_support::PutBase(directory.Path(), "D", CanonicalBase(false, PartBase()));
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  static const Case kCases[] = {
+      {{"export", "@D", "@d.svg", "--window", "1,2,3"}, "--window takes two corners X0,Y0,X1,Y1"},
+      {{"export", "@D", "@d.svg", "--window", "0,0,0,5"}, "wider and higher than 0"},
+      {{"export", "@D", "@d.svg", "--window", "0,0,x,5"}, "not \"0,0,x,5\""},
+      {{"export", "@D", "@d.svg", "--codes", "5,,12"}, "--codes takes line codes separated by commas"},
+      {{"export", "@D", "@d.svg", "--lines", "0-3"}, "--lines takes A-B"},
+      {{"export", "@D", "@d.geojson", "--codes", "5"}, "choose what an SVG drawing shows"},
+      {{"export", "@D", "@d.data", "--format", "GPKG", "--lines", "1"}, "choose what an SVG drawing shows"},
+      {{"compare", "@D", "@D", "--window", "0,0,1,1"}, "--window, --codes and --lines choose what OUT.svg draws"},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.message);
+    ExpectRefused(directory.Path(), row.arguments, row.message);
+  }
 }
 
 }  // namespace
