@@ -73,6 +73,11 @@ struct CompareOptions {
 void Compare(platform::FileSystem& files, const std::string& before, const std::string& after,
              const CompareOptions& options, std::ostream& out);
 
+// The page OUT.html that draws BEFORE, or BEFORE and AFTER over it with the
+// report of compare beside them. With reading.ellipsoid or .projection, after
+// is given.
+void View(platform::FileSystem& files, const std::string& before, const std::optional<std::string>& after,
+          const std::string& page, const RunReading& reading, std::ostream& out);
 
 // The help texts: the program's, and each command's.
 std::string_view ProgramHelp();

@@ -23,6 +23,8 @@ commands:
   compare BEFORE AFTER [OUT.svg]  what a filter run did: points per code, how far the
                                   dropped points lie from the kept lines, the crossings
                                   it made; and a drawing of both bases over each other
+  view BEFORE [AFTER] OUT.html    a page that shows the bases in a browser, after over
+                                  before, to zoom and pan, with the report of compare
 
 A base is a pair of files, BASE.NDX (index) and BASE.LSF (points); name it
 without the extension (BASE.NDX or BASE.LSF is taken as BASE too). Bases are
@@ -220,6 +222,34 @@ what OUT.svg draws (the report is of the whole run):
                       that stand for them
 )";
 
+constexpr std::string_view kViewHelp = R"(usage: linebase view BEFORE [AFTER] OUT.html [OPTIONS]
+
+Writes OUT.html, one page that shows the lines of BEFORE, or of BEFORE and
+AFTER (the input and the output of a filter run), in any current browser,
+with no network: double-click it.
+  - both bases on a canvas, AFTER (thin red) over BEFORE (wide light blue);
+    the wheel zooms about the pointer, a drag pans, Fit shows the whole;
+    lines keep their width on the screen; zoomed in far enough, the
+    vertices show as dots: kept ones red, dropped ones dark blue;
+  - toggles for BEFORE, AFTER and each kind of line; a click on a line
+    tells its number, code, kind and points before and after;
+  - beside the map, the report of compare (lines and points by code,
+    deviations, crossings): the place of each largest deviation and each
+    crossing a link that zooms there.
+The points go into the page as typed arrays, with levels of detail made by
+the thinning of the filters, so that the page draws a display-thinned copy
+at low zoom: a base of ten million points opens in a few seconds. A map
+base is drawn with longitude across and latitude up, the latitude axis
+stretched by 1/cos of the middle latitude.
+
+options:
+  --ellipsoid A,B     the deviations of a map base's report on these axes
+  --projection FILE   ... on the axes of a projection-parameter file
+                      (without either: WGS 84, in metres)
+  --map               read the bases as map bases
+  --drawing           read the bases as drawing bases
+)";
+
 }  // namespace
 
 std::string_view ProgramHelp() { return kProgramHelp; }
@@ -230,6 +260,7 @@ std::optional<std::string_view> CommandHelp(std::string_view command) {
   if (command == "export") return kExportHelp;
   if (command == "import") return kImportHelp;
   if (command == "compare") return kCompareHelp;
+  if (command == "view") return kViewHelp;
   return std::nullopt;
 }
 

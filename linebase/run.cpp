@@ -26,6 +26,7 @@ const std::vector<CommandOptions>& KnownOptions() {
       {"import",
        {"map", "drawing", "code-field=", "code=", "overwrite", "header-block=", "control-points=", "layer="}},
       {"compare", {"map", "drawing", "json", "ellipsoid=", "projection=", "window=", "codes=", "lines="}},
+      {"view", {"map", "drawing", "ellipsoid=", "projection="}},
   };
   return known;
 }
@@ -277,6 +278,11 @@ void RunCommand(platform::FileSystem& files, const std::string& command, const A
     CompareOptions options = arguments.compare;
     if (positional.size() == 3) options.svg = positional[2];
     Compare(files, positional[0], positional[1], options, out);
+  } else if (command == "view") {
+    ExpectPositional(arguments, 2, 3, "linebase view BEFORE [AFTER] OUT.html [OPTIONS]");
+    const std::optional<std::string> after =
+        positional.size() == 3 ? std::optional<std::string>(positional[1]) : std::nullopt;
+    View(files, positional[0], after, positional.back(), arguments.compare.reading, out);
   }
 }
 

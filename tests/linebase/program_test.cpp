@@ -12,7 +12,7 @@ namespace {
 using testing_support::TempDirectory;
 namespace fs = std::filesystem;
 
-constexpr const char* kCommands[] = {"info", "dump", "export", "import", "compare"};
+constexpr const char* kCommands[] = {"info", "dump", "export", "import", "compare", "view"};
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
