@@ -355,6 +355,12 @@ void WritePage(platform::FileSystem& files, const std::string& path, InputBase<T
   Json meta = bases.meta;
   meta["variant"] = VariantName(variant);
   meta["grid"] = {{"x0", grid.x0}, {"y0", grid.y0}, {"step_x", grid.step_x}, {"step_y", grid.step_y}};
+  if (!bases.box.empty) {
+    meta["box"] = {{"min_x", bases.box.min_x},
+                   {"min_y", bases.box.min_y},
+                   {"max_x", bases.box.max_x},
+                   {"max_y", bases.box.max_y}};
+  }
   meta["stretch"] = stretch;
   meta["tolerance0"] = tolerance0;
   meta["levels"] = kDetailLevels;

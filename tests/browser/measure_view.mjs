@@ -77,7 +77,7 @@ try {
       };
     });
     const intervals = stamps.slice(1).map((t, i) => t - stamps[i]);
-    console.log(`pan at ${zoom} times the whole (${last.details.join(', ')}; ${last.segments} segments${last.dots ? ', ' + last.dots : ''}):`);
+    console.log(`pan at ${zoom} times the whole (drawn while dragged: ${last.details.join(', ')}; ${last.segments} segments${last.dots ? ', ' + last.dots : ''}):`);
     console.log(`  frame to frame: ${summary(intervals)}`);
     console.log(`  drawing (script): ${summary(renders)}`);
   }

@@ -85,7 +85,11 @@ after(async () => {
 
 // ---- in the page ----
 
-const settle = page => page.evaluate(() => new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done))));
+// Until the view rests and is drawn in full.
+async function settle(page) {
+  await page.waitForFunction(() => window.lineView.resting(), { timeout: 10000 });
+  await page.evaluate(() => new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
 const pagePoint = (page, [x, y]) => page.evaluate((x, y) => window.lineView.pagePointOf(x, y), x, y);
 const view = page => page.evaluate(() => window.lineView.view());
 
@@ -109,10 +113,8 @@ function assertColour(colour, hex, what) {
   const expected = [1, 3, 5].map(i => parseInt(hex.slice(i, i + 2), 16));
   assert.ok(colour.every((channel, i) => Math.abs(channel - expected[i]) <= 12), `${what}: ${colour} is not ${hex}`);
 }
-async function canvasShot(page) {
-  const box = await (await page.$('#canvas')).boundingBox();
-  return page.screenshot({ clip: box, encoding: 'binary' });
-}
+// What the canvas shows (not the controls over it), as a PNG data URL.
+const canvasShot = page => page.evaluate(() => document.getElementById('canvas').toDataURL());
 function near(actual, expected, what) {
   assert.ok(Math.abs(actual.x - expected.x) <= 1 && Math.abs(actual.y - expected.y) <= 1,
     `${what}: at ${actual.x}, ${actual.y}, not ${expected.x}, ${expected.y}`);
@@ -216,7 +218,7 @@ for (const sample of samples) {
         'the known point after the zoom');
       assert.ok(!isBackground(await pixel(page, after)), 'the known line is drawn after the zoom');
       const second = await canvasShot(page);
-      assert.ok(!first.equals(second), 'the zoom changed the drawing');
+      assert.notEqual(second, first, 'the zoom changed the drawing');
       // A drag pans by as much as the pointer moved.
       const middle = await canvasMiddle(page);
       const start = { x: Math.round(middle.x), y: Math.round(middle.y) };
@@ -229,7 +231,7 @@ for (const sample of samples) {
       near(await pagePoint(page, sample.known), moved, 'the known point after the pan');
       assert.ok(!isBackground(await pixel(page, moved)), 'the known line is drawn after the pan');
       const third = await canvasShot(page);
-      assert.ok(!second.equals(third), 'the pan changed the drawing');
+      assert.notEqual(third, second, 'the pan changed the drawing');
       await page.click('#fit');
       await settle(page);
       assert.deepEqual(await view(page), fitted);
@@ -326,5 +328,22 @@ describe('the view of one base', () => {
     });
     assert.deepEqual(problems, []);
     await page.close();
+  });
+});
+
+describe('a browser without Uint8Array.fromBase64', () => {
+  test('decodes the data with atob and draws the same', async () => {
+    const shots = [];
+    for (const fallback of [false, true]) {
+      const { page, problems } = await openPage(browser, WIDTH, HEIGHT);
+      if (fallback) await page.evaluateOnNewDocument(() => { delete Uint8Array.fromBase64; });
+      await loadView(page, samples[1].page);
+      await settle(page);
+      assert.equal(await page.evaluate(() => typeof Uint8Array.fromBase64), fallback ? 'undefined' : 'function');
+      shots.push(await canvasShot(page));
+      assert.deepEqual(problems, []);
+      await page.close();
+    }
+    assert.equal(shots[1], shots[0]);
   });
 });
