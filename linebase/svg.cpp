@@ -58,15 +58,15 @@ SvgDrawing::SvgDrawing(std::ostream& out, const PlotBox& box, const std::string&
   }
   text_ << "</g>\n";
   if (clip_) {
-    text_ << "<defs><clipPath id=\"plot\"><rect x=\"";
-    text_.Fixed(left_, 2);
-    text_ << "\" y=\"";
-    text_.Fixed(top_, 2);
-    text_ << "\" width=\"";
-    text_.Fixed(plot_width, 2);
-    text_ << "\" height=\"";
-    text_.Fixed(plot_height_, 2);
-    text_ << "\"/></clipPath></defs>\n";
+    text_ << "<defs><clipPath id=\"plot\"><rect";
+    const std::pair<std::string_view, double> corner[] = {
+        {"x", left_}, {"y", top_}, {"width", plot_width}, {"height", plot_height_}};
+    for (const auto& [name, value] : corner) {
+      text_ << ' ' << name << "=\"";
+      text_.Fixed(value, 2);
+      text_ << '"';
+    }
+    text_ << "/></clipPath></defs>\n";
   }
 }
 
