@@ -23,5 +23,8 @@ nlohmann::ordered_json ReportJson(const QualityReport& report, const std::option
 
 // The share of kept points ("26.5%"), "-" of none.
 std::string Share(std::int64_t kept, std::int64_t of);
+// The share of a code's points kept, "-" for a code AFTER has no lines of
+// (a run chose others).
+std::string KeptShare(const CodeQuality& code);
 
 }  // namespace linebase

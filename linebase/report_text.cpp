@@ -46,7 +46,7 @@ void CountTable(const QualityReport& report, std::ostream& out) {
   for (const CodeQuality& code : report.codes) {
     table.Add({Shortest(code.code), std::string(KindName(code.kind)), std::to_string(code.before.lines),
                std::to_string(code.after.lines), std::to_string(code.before.points), std::to_string(code.after.points),
-               code.after.lines == 0 ? "-" : Share(code.after.points, code.before.points)});
+               KeptShare(code)});
   }
   const CodeQuality& all = report.all;
   table.Add({"all", "", std::to_string(all.before.lines), std::to_string(all.after.lines),
@@ -103,6 +103,10 @@ void CrossingList(const QualityReport& report, std::ostream& out) {
 }
 
 }  // namespace
+
+std::string KeptShare(const CodeQuality& code) {
+  return code.after.lines == 0 ? "-" : Share(code.after.points, code.before.points);
+}
 
 std::string Share(std::int64_t kept, std::int64_t of) {
   if (of == 0) return "-";

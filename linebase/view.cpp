@@ -370,10 +370,7 @@ void WritePage(platform::FileSystem& files, const std::string& path, InputBase<T
   }
   if (report != nullptr) {
     Json json = ReportJson(*report, std::nullopt);
-    for (std::size_t i = 0; i < report->codes.size(); ++i) {
-      const CodeQuality& code = report->codes[i];
-      json["codes"][i]["kept"] = code.after.lines == 0 ? "-" : Share(code.after.points, code.before.points);
-    }
+    for (std::size_t i = 0; i < report->codes.size(); ++i) json["codes"][i]["kept"] = KeptShare(report->codes[i]);
     json["all"]["kept"] = Share(report->all.after.points, report->all.before.points);
     meta["report"] = json;
   }
