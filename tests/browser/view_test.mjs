@@ -10,12 +10,22 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, loadView, Missing, openPage } from './browser.mjs';
+import { findChromium, launch, loadView, Missing, openPage } from './browser.mjs';
 
 const [linebase, borven, takvur, makeSample] = process.argv.slice(2).map(program => path.resolve(program));
 if (process.argv.length !== 6) {
   console.error('usage: node view_test.mjs LINEBASE BORVEN TAKVUR MAKE_SAMPLE');
   process.exit(2);
+}
+
+// What the machine lacks fails the tests at once, with what to do.
+try {
+  findChromium();
+  await import('puppeteer-core');
+} catch (error) {
+  console.error('the browser tests cannot run: ' +
+    (error instanceof Missing ? error.message : 'puppeteer-core is not installed in tests/browser: run scripts/setup'));
+  process.exit(1);
 }
 
 const WIDTH = 1200, HEIGHT = 800;
@@ -70,12 +80,7 @@ before(async () => {
     sample.line4 = dumpLine(sample.before, 4, sample.map);
     sample.known = sample.line4.points[Math.floor(sample.line4.points.length / 2)];
   }
-  try {
-    ({ browser, close: closeBrowser } = await launch());
-  } catch (error) {
-    if (error instanceof Missing) error.message = 'the browser tests cannot run: ' + error.message;
-    throw error;
-  }
+  ({ browser, close: closeBrowser } = await launch());
 });
 
 after(async () => {
