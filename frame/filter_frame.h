@@ -25,6 +25,12 @@ struct FilterTexts {
   std::string_view title;          // row 4, column 29
   std::string_view input_prompt;   // "ENTER ... INPUT DATA BASE: "
   std::string_view output_prompt;  // "ENTER ... OUTPUT DATA BASE: "
+  // After the name of a base of the other variant: "IS A ... DATA BASE: USE
+  // ...".
+  std::string_view other_variant;
+  // After the count of the lines of a pass that its work wrote as read for
+  // want of a treatment that holds there; empty when it never does.
+  std::string_view not_holding = {};
 };
 
 // The work on the selected lines of whole-line and piece codes. A run has
@@ -35,8 +41,10 @@ template <typename T>
 class LineWork {
  public:
   enum class Result {
-    kTreated,       // the line holds what is to be written
-    kWrittenAsRead  // the line is to be written with its points as read
+    kTreated,        // the line holds what is to be written
+    kWrittenAsRead,  // the line is to be written with its points as read
+    kNotHolding,     // the same, because the treatment did not hold there:
+                     // counted for the pass line of FilterTexts::not_holding
   };
 
   virtual ~LineWork() = default;
@@ -57,7 +65,8 @@ class FilterProgram {
  public:
   virtual ~FilterProgram() = default;
   virtual FilterTexts Texts() const = 0;
-  // The dialogue between the output base and the tolerance.
+  // The dialogue between the output base and the tolerance. An answer it
+  // refuses goes through Console::RefuseAnswer.
   virtual void AskBeforeTolerance(platform::Console&, platform::FileSystem&) {}
   // A work for the lines, printing on console; threads tells how the
   // thinning of a long line may use the threads of the run.
@@ -76,7 +85,9 @@ struct RunSettings {
   // 1: the lines are read, thinned and written one after the other on the
   // calling thread. More: reading, the work on each line and writing run as
   // stages, the work on that many threads, except for bases of fewer than
-  // kThreadedPoints points, which are not worth the threads.
+  // kThreadedPoints points, which are not worth the threads. A count above
+  // the cores the process may use keeps that many lines in flight, but runs
+  // them on no more threads than there are such cores.
   int threads = 1;
 };
 constexpr std::int64_t kThreadedPoints = 50000;

@@ -63,7 +63,8 @@ void WriteAll(const std::string& text) {
 
 TerminalConsole::TerminalConsole()
     : input_terminal_(::isatty(STDIN_FILENO) == 1),
-      screen_(::isatty(STDOUT_FILENO) == 1),
+      output_terminal_(::isatty(STDOUT_FILENO) == 1),
+      screen_(output_terminal_),
       last_flush_(std::chrono::steady_clock::now()) {
   output_.reserve(kOutputBufferBytes);
 }
@@ -121,9 +122,7 @@ bool TerminalConsole::ReadInput() {
   }
 }
 
-std::optional<std::string> TerminalConsole::ReadLine(std::string_view prompt) {
-  Print(prompt);
-  Flush();
+std::optional<std::string> TerminalConsole::NextInputLine() {
   std::size_t end;
   while ((end = input_.find('\n', input_position_)) == std::string::npos) {
     if (!ReadInput()) break;
@@ -139,12 +138,48 @@ std::optional<std::string> TerminalConsole::ReadLine(std::string_view prompt) {
     input_position_ = 0;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  // A terminal echoes the Enter key; without one the cursor is moved on here,
-  // so that the screen (or the transcript) goes on below the reply.
-  if (input_terminal_) {
-    screen_.NoteLineEnd();
-  } else {
+  return line;
+}
+
+std::string TerminalConsole::TakeTypedAhead(bool& complete) {
+  std::string typed;
+  std::size_t i = 0;
+  complete = false;
+  for (; i < typed_ahead_.size() && !complete; ++i) {
+    const char c = typed_ahead_[i];
+    if (c == '\n' || c == '\r') {
+      complete = true;
+    } else if (c == '\x7f' || c == '\b') {
+      if (!typed.empty()) typed.pop_back();
+    } else if (static_cast<unsigned char>(c) >= ' ') {
+      typed += c;
+    }
+  }
+  typed_ahead_.erase(0, i);
+  return typed;
+}
+
+std::optional<std::string> TerminalConsole::ReadLine(std::string_view prompt) {
+  Print(prompt);
+  // The terminal echoes what is typed at it, Enter included, onto itself.
+  const bool terminal_echoes = input_terminal_ && output_terminal_;
+  bool complete = false;
+  std::string line = TakeTypedAhead(complete);
+  if (terminal_echoes) Print(line);
+  Flush();
+  if (!complete) {
+    const std::size_t typed_ahead = line.size();
+    std::optional<std::string> rest = NextInputLine();
+    if (!rest && typed_ahead == 0) return std::nullopt;
+    if (rest) line += *rest;
+  }
+  if (!terminal_echoes) {
+    Print(line);
     EndLine();
+  } else if (complete) {
+    EndLine();
+  } else {
+    screen_.NoteLineEnd();
   }
   return line;
 }
@@ -157,8 +192,17 @@ void TerminalConsole::PauseOrKey(int milliseconds) {
   struct pollfd waiting {STDIN_FILENO, POLLIN, 0};
   if (::poll(&waiting, 1, milliseconds) > 0 && (waiting.revents & POLLIN)) {
     char key;
-    // The key that ends the pause is not delivered to the first prompt.
+    // The key that ends the pause is not delivered to the first prompt; what
+    // was typed after it is, as the start of the first answer.
     (void)!::read(STDIN_FILENO, &key, 1);
+    char chunk[256];
+    for (;;) {
+      struct pollfd more {STDIN_FILENO, POLLIN, 0};
+      if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) break;
+      const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+      if (got <= 0) break;
+      typed_ahead_.append(chunk, static_cast<std::size_t>(got));
+    }
   }
 }
 

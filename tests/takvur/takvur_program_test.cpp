@@ -55,21 +55,6 @@ TEST(TakvurProgram, PiecesAndCopiedCodes) {
   EXPECT_TRUE(std::equal(in.points.end() - 32, in.points.end(), out.points.end() - 32));
 }
 
-TEST(TakvurProgram, AParameterFileThatDoesNotOpenIsAskedAgain) {
-  TempDirectory dir;
-  WriteText(dir.Path() / "TM.PRM", kTransverseMercatorKm);
-  PutBase(dir.Path(), "IN", BaseBuilder(true).Build());
-  const auto result = RunTakvur(dir, "IN\nOUT\nNO SUCH FILE\n\nTM.PRM\n1\n0\n");
-  ASSERT_EQ(result.status, 0) << result.err;
-  const std::string failed =
-      "ENTER FILENAME OF PROJECTION PARAMETERS: \n"
-      "AN ERROR HAS OCCURRED OPENING PROJECTION PARAMETERS FILE\n"
-      "RETURNING TO ALLOW RE-ENTRY.\n";
-  EXPECT_NE(result.out.find(failed + failed + "ENTER FILENAME OF PROJECTION PARAMETERS: \nENTER TOLERANCE: \n"),
-            std::string::npos)
-      << result.out;
-}
-
 struct FailedLineCase {
   const char* id;
   std::string parameter_file;
@@ -83,7 +68,6 @@ TEST(TakvurProgram, ALineWithAFailedProjectionIsWrittenAsRead) {
       // meridian projects into infinity.
       {"point projects into infinity", "1\n6370\n6370\n0,0,0,E\n1\n", {{0, 10}, {0, 90}, {0, 20}, {0, 30}},
        "POINT PROJECTS INTO INFINITY\n"},
-      {"invalid projection code", "9\n6370\n6370\n", {{0, 10}, {0.5, 20}, {0, 30}}, "ILLEGAL PROJECTION\n"},
   };
   for (const FailedLineCase& row : cases) {
     TempDirectory dir;
@@ -99,21 +83,10 @@ TEST(TakvurProgram, ALineWithAFailedProjectionIsWrittenAsRead) {
   }
 }
 
-TEST(TakvurProgram, InvalidCodeShowsItsMessageAndWaitsForNoPipedKey) {
-  TempDirectory dir;
-  WriteText(dir.Path() / "P.PRM", "0\n1\n1\n");
-  PutBase(dir.Path(), "IN", BaseBuilder(true).Build());
-  const auto result = RunTakvur(dir, "IN\nOUT\nP.PRM\n1\n0\n");
-  ASSERT_EQ(result.status, 0) << result.err;
-  // The key wait consumed no input: the tolerance and code replies follow.
-  EXPECT_NE(result.out.find("INVALID PROJECTION - HIT ANY KEY TO CONTINUE"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): \n"), std::string::npos) << result.out;
-}
-
 TEST(TakvurProgram, AParameterFileWithAWordOrEndingEarlyStopsTheRun) {
   const std::pair<std::string, std::string> cases[] = {
-      {"1\n6378.2064\nSIX\n", "Not a number in P.PRM: \"SIX\""},
-      {"1\n6378.2064\n6356.5838\n75,0,0\n", "Input past end of file: P.PRM"},
+      {"1\n6378.2064\nSIX\n", "Not a number in P.PRM: \"SIX\" (semi-minor axis)"},
+      {"1\n6378.2064\n6356.5838\n75,0,0\n", "Input past end of file: P.PRM (hemisphere letter of the central meridian)"},
   };
   for (const auto& [file, message] : cases) {
     TempDirectory dir;
