@@ -18,8 +18,8 @@
 namespace frame {
 namespace {
 
-constexpr std::string_view kVersion = "    Version 1.0";
-constexpr std::string_view kRelease = " Release 47-310K";
+const std::string kVersion = "    Version " + std::string(kVersionNumber);
+const std::string kRelease = " Release " + std::string(kReleaseName);
 constexpr std::string_view kFirstCredit = "Written by the line data base thinning team";
 constexpr std::string_view kSecondCredit = "Published as free software";
 constexpr std::string_view kDisclaimer = "     DISCLAIMER          ";
@@ -37,7 +37,6 @@ constexpr std::string_view kNoIndex = "THE OUTPUT DATA BASE HAS NO INDEX FILE";
 constexpr std::string_view kInterrupted = "INTERRUPTED";
 constexpr std::string_view kInputNotFound = "INPUT DATA BASE NOT FOUND: ";
 constexpr int kTitlePauseMilliseconds = 1000;
-constexpr int kMostThreads = 256;
 // Lines in flight for each thread: enough that the threads go on with the
 // lines after a long one while it is thinned, which is written first.
 constexpr int kLinesInFlightPerThread = 2;
@@ -200,10 +199,15 @@ template <typename T>
 void RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
                const RunSettings& settings) {
   const FilterTexts texts = program.Texts();
-  ShowTitleScreen(console, texts.title);
+  const bool dialogue = console.ShowsDialogue();
+  if (dialogue) ShowTitleScreen(console, texts.title);
 
   const std::string input_name = AskInputBase<T>(console, files, texts);
   const std::string output_name = AskOutputBase<T>(console, files, texts, input_name);
+  if (!settings.replace_existing_output && (files.Status(output_name + ".NDX").Exists() ||
+                                            files.Status(output_name + ".LSF").Exists())) {
+    throw platform::RunFailure(output_name + " exists: give --overwrite to replace it");
+  }
   program.AskBeforeTolerance(console, files);
   const T tolerance = ReadTolerance<T>(console);
   const T squared_tolerance = tolerance * tolerance;
@@ -212,7 +216,7 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
   const core::BaseHeaders<T> headers = input.ReadBaseHeaders();
   core::LineDataBase<T> output(files, output_name, core::LineDataBase<T>::Use::kOutput);
   core::LineWriter<T> writer(output);
-  console.MoveCursor(24, 1);
+  if (dialogue) console.MoveCursor(24, 1);
 
   const std::int64_t lines = input.LinesToVisit(headers.LineCount);
   const bool threaded = settings.threads > 1 &&
@@ -234,13 +238,13 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
     const float selected_code = console.ReadSingleOrEnd(kCodePrompt).value_or(0.0f);
     if (selected_code == 0.0f) break;
     counts.lines_not_holding = 0;
-    const Pass<T> pass{input, writer, console, selected_code, squared_tolerance, lines, counts};
+    const Pass<T> pass{input, writer, console, selected_code, squared_tolerance, lines, counts, dialogue};
     if (threaded) {
       arena->execute([&] { RunPassInStages(pass, slots); });
     } else {
       RunPassInOrder(pass, *slots.front());
     }
-    console.EndLine();
+    if (dialogue) console.EndLine();
     if (counts.lines_not_holding > 0) {
       console.PrintNumber(static_cast<double>(counts.lines_not_holding));
       console.PrintLine(texts.not_holding);
@@ -258,11 +262,12 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
 
 template <typename T>
 int RunFilterMain(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
-                  const std::optional<std::string>& thread_setting) {
+                  const RunRequest& request) {
   platform::EndRunOnInterruption(std::string(kInterrupted) + "\n" + std::string(kNotChanged) + "\n");
   std::string report;
   try {
-    RunFilter(console, files, program, RunSettings{ThreadCount(thread_setting)});
+    const int threads = request.threads ? *request.threads : ThreadCount(request.thread_setting);
+    RunFilter(console, files, program, RunSettings{threads, request.replace_existing_output});
     return 0;
   } catch (const platform::FileInUse&) {
     // The other run's files are left alone: nothing was written.
@@ -274,7 +279,7 @@ int RunFilterMain(platform::Console& console, platform::FileSystem& files, Filte
   } catch (const std::bad_alloc&) {
     report = FailureReport("Out of memory");
   }
-  console.EndLine();
+  if (console.ShowsDialogue()) console.EndLine();
   console.Flush();
   std::fputs(report.c_str(), stderr);
   std::fflush(stderr);
@@ -285,8 +290,8 @@ template void RunFilter<float>(platform::Console&, platform::FileSystem&, Filter
 template void RunFilter<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&,
                                 const RunSettings&);
 template int RunFilterMain<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&,
-                                  const std::optional<std::string>&);
+                                  const RunRequest&);
 template int RunFilterMain<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&,
-                                   const std::optional<std::string>&);
+                                   const RunRequest&);
 
 }  // namespace frame

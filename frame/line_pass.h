@@ -66,6 +66,7 @@ struct Pass {
   T squared_tolerance;
   std::int64_t lines;  // lines 1 ... lines are visited
   PassCounts& counts;
+  bool counter = true;  // the line number shown on row 25
 };
 
 // Reading: index record I and, for a line to be written, its point records.
@@ -121,8 +122,10 @@ void WriteLine(const Pass<T>& pass, LineSlot<T>& slot) {
     pass.counts.points_read += slot.read.count;
     if (slot.result == LineWork<T>::Result::kNotHolding) ++pass.counts.lines_not_holding;
   }
-  pass.console.MoveCursor(25, 1);
-  pass.console.PrintNumber(slot.number);
+  if (pass.counter) {
+    pass.console.MoveCursor(25, 1);
+    pass.console.PrintNumber(slot.number);
+  }
 }
 
 // The failures that stop a run, kept to be raised in line order.

@@ -34,6 +34,9 @@ class Console {
   // True when the answers are typed at a terminal, where a refused answer is
   // asked again; answers piped in are not.
   virtual bool AnswersTyped() const { return false; }
+  // False when there is no dialogue to show: no title screen, no prompts and
+  // no progress counter, only the lines a run prints.
+  virtual bool ShowsDialogue() const { return true; }
   // Refuses the answer given at a prompt: shows the lines that say why, and
   // then, unless the answers are typed, stops the run (AnswerRefused) naming
   // the prompt and the answer, since the answers after it were meant for the

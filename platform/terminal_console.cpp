@@ -1,6 +1,7 @@
 #include "platform/terminal_console.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/interruption.h"
+#include "platform/standard_output.h"
 
 namespace platform {
 namespace {
@@ -47,33 +49,53 @@ class KeyMode {
   bool active_ = false;
 };
 
-void WriteAll(const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return;  // a closed output is not a reason to stop filtering
-    }
-    done += static_cast<std::size_t>(put);
-  }
+// Saves the cursor, gives the whole terminal back to scrolling (which moves
+// the cursor home) and puts the cursor back.
+constexpr std::string_view kScrollRegionReset = "\x1b" "7\x1b[r\x1b" "8";
+
+// The rows and columns of the terminal on standard output; the screen's own
+// when the terminal does not tell.
+struct TerminalSize {
+  int rows = Console::kRows;
+  int columns = Console::kColumns;
+};
+
+TerminalSize SizeOfTerminal() {
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
+  return {size.ws_row, size.ws_col};
 }
+
+bool HoldsTheScreen(const TerminalSize& size) { return size.rows >= Console::kRows && size.columns >= Console::kColumns; }
 
 }  // namespace
 
 TerminalConsole::TerminalConsole()
     : input_terminal_(::isatty(STDIN_FILENO) == 1),
       output_terminal_(::isatty(STDOUT_FILENO) == 1),
-      screen_(output_terminal_),
+      screen_(output_terminal_ && HoldsTheScreen(SizeOfTerminal())),
       last_flush_(std::chrono::steady_clock::now()) {
   output_.reserve(kOutputBufferBytes);
+  if (screen_.Terminal() && SizeOfTerminal().rows > kRows) {
+    // The screen's rows scroll by themselves, so that what is printed on
+    // row 25 never runs below it.
+    output_ += "\x1b[1;" + std::to_string(kRows) + "r";
+    scroll_region_ = true;
+    NoteScreenReset(kScrollRegionReset);
+  }
 }
 
-TerminalConsole::~TerminalConsole() { Flush(); }
+TerminalConsole::~TerminalConsole() {
+  if (scroll_region_) {
+    output_ += kScrollRegionReset;
+    NoteScreenReset({});
+  }
+  Flush();
+}
 
 void TerminalConsole::Flush() {
   if (!output_.empty()) {
-    WriteAll(output_);
+    WriteToStandardOutput(output_);
     output_.clear();
   }
   last_flush_ = std::chrono::steady_clock::now();
@@ -82,7 +104,7 @@ void TerminalConsole::Flush() {
 void TerminalConsole::FlushIfDue() {
   if (output_.size() >= kOutputBufferBytes) {
     Flush();
-  } else if (screen_.Terminal() && std::chrono::steady_clock::now() - last_flush_ >= kTerminalFlushInterval) {
+  } else if (output_terminal_ && std::chrono::steady_clock::now() - last_flush_ >= kTerminalFlushInterval) {
     Flush();
   }
 }

@@ -14,7 +14,10 @@ namespace platform {
 // afterwards, also when a signal ends the program through the handler of
 // interruption.h). When standard input is
 // not a terminal the waits return at once and consume nothing; when standard
-// output is not one, no escape sequence is written. An answer the terminal
+// output is not one, no escape sequence is written. A terminal taller than
+// the screen holds it to its first 25 rows (a scroll region, given back at
+// the end and on a signal); one smaller than the screen gets the plain
+// transcript, as a file does. An answer the terminal
 // did not echo (piped in, or standard output sent to a file) is written
 // after its prompt, so that a transcript reads as the dialogue.
 class TerminalConsole : public Console {
@@ -42,6 +45,7 @@ class TerminalConsole : public Console {
 
   bool input_terminal_;
   bool output_terminal_;
+  bool scroll_region_ = false;
   std::string typed_ahead_;
   ScreenText screen_;
   std::string output_;

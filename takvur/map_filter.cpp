@@ -39,8 +39,17 @@ void KeepCopy(const core::LineBuffer<double>& line, core::LineBuffer<double>& co
 }  // namespace
 
 frame::FilterTexts MapFilter::Texts() const {
-  return {"   T  A  K  V  U  R", "ENTER KELVO INPUT DATA BASE: ", "ENTER KELVO OUTPUT DATA BASE: ",
-          "IS A DRAWING DATA BASE: USE BORVEN", "LINES WRITTEN AS READ: THE PROJECTION DOES NOT HOLD THERE"};
+  return {"takvur",
+          "   T  A  K  V  U  R",
+          "ENTER KELVO INPUT DATA BASE: ",
+          "ENTER KELVO OUTPUT DATA BASE: ",
+          "IS A DRAWING DATA BASE: USE BORVEN",
+          "LINES WRITTEN AS READ: THE PROJECTION DOES NOT HOLD THERE",
+          "thousandths of the axes' unit (km: metres)"};
+}
+
+std::optional<frame::AnswerFlag> MapFilter::FlagBeforeTolerance() const {
+  return frame::AnswerFlag{"-p,--projection", "FILE", "the projection parameter file"};
 }
 
 void MapFilter::AskBeforeTolerance(platform::Console& console, platform::FileSystem& files) {

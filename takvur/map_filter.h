@@ -70,6 +70,7 @@ class MapFilter : public frame::FilterProgram<double> {
   // The projection-parameter file, read and its projection set up at once:
   // asked again until one opens and sets up.
   void AskBeforeTolerance(platform::Console& console, platform::FileSystem& files) override;
+  std::optional<frame::AnswerFlag> FlagBeforeTolerance() const override;
   std::unique_ptr<frame::LineWork<double>> MakeLineWork(platform::Console& console,
                                                         const core::LineThreads& threads) override;
 
