@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -62,6 +63,13 @@ class Screen {
     }
   }
   void Put(char c) {
+    if (escape_.size() == 1 && c != '[') {
+      // ESC 7 saves the cursor, ESC 8 puts it back.
+      escape_.clear();
+      if (c == '7') saved_ = {row_, column_};
+      if (c == '8') row_ = saved_[0], column_ = saved_[1];
+      return;
+    }
     if (!escape_.empty()) {
       escape_ += c;
       if (escape_.size() >= 2 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) Apply();
@@ -101,19 +109,27 @@ class Screen {
   int columns_;
   int row_ = 1, column_ = 1;
   int top_ = 1, bottom_ = 0;
+  std::array<int, 2> saved_{1, 1};
   std::string escape_;
 };
 
 class TerminalRun {
  public:
+  // The program's standard output goes to output_file when one is named,
+  // else to the terminal.
   TerminalRun(const std::string& program, const std::filesystem::path& directory, int rows = 25, int columns = 80,
-              std::vector<std::string> arguments = {}) {
+              std::vector<std::string> arguments = {}, const std::string& output_file = "") {
     struct winsize size {};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       if (::chdir(directory.c_str()) != 0) ::_exit(126);
+      if (!output_file.empty()) {
+        const int out = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) ::_exit(126);
+        ::close(out);
+      }
       std::vector<char*> argv{const_cast<char*>(program.c_str())};
       for (std::string& argument : arguments) argv.push_back(argument.data());
       argv.push_back(nullptr);
