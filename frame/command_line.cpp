@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "platform/environment.h"
@@ -90,7 +91,8 @@ std::vector<platform::FlagConsole::Answer> Answers(const Flags& flags, const std
 std::string GuideFolder(platform::FileSystem& files, const std::string& built_guide) {
   const std::optional<std::string> folder = platform::ProgramFolder();
   if (folder) {
-    const std::string installed = *folder + std::string(kInstalledGuide);
+    const std::string installed =
+        std::filesystem::path(*folder + std::string(kInstalledGuide)).lexically_normal().string();
     if (files.Status(installed + "/filters.md").Exists()) return installed;
   }
   return built_guide;
