@@ -112,7 +112,7 @@ void ForgetTerminalSettings() { g_terminal_descriptor.store(-1); }
 void NoteScreenReset(std::string_view sequence) {
   g_screen_reset_size.store(0);
   const std::size_t size = std::min(sequence.size(), kScreenResetBytes);
-  std::memcpy(g_screen_reset, sequence.data(), size);
+  if (size > 0) std::memcpy(g_screen_reset, sequence.data(), size);
   g_screen_reset_size.store(size);
 }
 

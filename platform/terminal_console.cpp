@@ -86,11 +86,9 @@ TerminalConsole::TerminalConsole()
 }
 
 TerminalConsole::~TerminalConsole() {
-  if (scroll_region_) {
-    output_ += kScrollRegionReset;
-    NoteScreenReset({});
-  }
+  if (scroll_region_) output_ += kScrollRegionReset;
   Flush();
+  if (scroll_region_) NoteScreenReset({});
 }
 
 void TerminalConsole::Flush() {

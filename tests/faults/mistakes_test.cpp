@@ -97,13 +97,12 @@ struct MistakeCase {
   std::optional<BaseBytes> out;    // OUT, byte for byte
 };
 
-const std::string kPiraneInput = "ENTER PIRANE INPUT DATA BASE: ";
-const std::string kPiraneOutput = "ENTER PIRANE OUTPUT DATA BASE: ";
-const std::string kKelvoInput = "ENTER KELVO INPUT DATA BASE: ";
-const std::string kKelvoOutput = "ENTER KELVO OUTPUT DATA BASE: ";
-const std::string kTolerance = "ENTER TOLERANCE: ";
-const std::string kCode = "ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): ";
-const std::string kParameters = "ENTER FILENAME OF PROJECTION PARAMETERS: ";
+// The prompts: "ENTER ...: ".
+std::string Prompt(const std::string& what) { return "ENTER " + what + ": "; }
+const std::string kPiraneInput = Prompt("PIRANE INPUT DATA BASE"), kPiraneOutput = Prompt("PIRANE OUTPUT DATA BASE");
+const std::string kKelvoInput = Prompt("KELVO INPUT DATA BASE"), kKelvoOutput = Prompt("KELVO OUTPUT DATA BASE");
+const std::string kTolerance = Prompt("TOLERANCE"), kCode = Prompt("CODE TO BE SELECTED(-1=ALL, 0=EXIT)");
+const std::string kParameters = Prompt("FILENAME OF PROJECTION PARAMETERS");
 const std::string kOpenFailed = "AN ERROR HAS OCCURRED OPENING PROJECTION PARAMETERS FILE";
 const std::string kReentry = "RETURNING TO ALLOW RE-ENTRY.";
 

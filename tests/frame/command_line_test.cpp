@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -242,6 +243,24 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNoFile) {
       EXPECT_TRUE(fs::exists(page)) << page;
     }
   }
+}
+
+// --threads wins over the variable, which is not even read then.
+TEST(CommandLine, TheThreadsFlagWinsOverTheVariable) {
+  ::setenv("LINE_THINNING_THREADS", "many", 1);
+  TempDirectory dir;
+  MakeFolder(dir.Path());
+  const ProgramResult with_flag =
+      testing_support::RunPiped(kBorven, dir.Path(), "", {"-i", "IN", "-o", "OUT", "-t", "1", "--threads", "2"});
+  const ProgramResult without = testing_support::RunPiped(kBorven, dir.Path(), "", {"-i", "IN", "-o", "OUT2", "-t", "1"});
+  const ProgramResult dialogue = testing_support::RunPiped(kBorven, dir.Path(), "IN\nOUT3\n1\n-1\n", {"--threads", "1"});
+  ::unsetenv("LINE_THINNING_THREADS");
+  EXPECT_EQ(with_flag.status, 0) << with_flag.err;
+  EXPECT_EQ(dialogue.status, 0) << dialogue.err;
+  EXPECT_NE(dialogue.out.find("ENTER PIRANE INPUT DATA BASE: IN"), std::string::npos) << "--threads alone: the dialogue";
+  EXPECT_EQ(without.status, 1);
+  EXPECT_EQ(without.err, "Bad thread count in LINE_THINNING_THREADS: many (a whole number from 1 to 256)\n" + kNotChanged);
+  EXPECT_TRUE(testing_support::GetBase(dir.Path(), "OUT").points == testing_support::GetBase(dir.Path(), "OUT3").points);
 }
 
 }  // namespace
