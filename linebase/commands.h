@@ -38,8 +38,9 @@ void Dump(platform::FileSystem& files, const std::string& base, std::optional<Va
 // extension tells.
 void Export(platform::FileSystem& files, const std::string& base, const std::string& output,
             const std::optional<std::string>& format, std::optional<Variant> variant, std::ostream& err);
+// Tells on out what became of geometries of several parts.
 void Import(platform::FileSystem& files, const std::string& input, const std::string& base,
-            const ImportOptions& options, std::ostream& err);
+            const ImportOptions& options, std::ostream& out, std::ostream& err);
 struct CompareOptions {
   std::optional<std::string> svg;  // the drawing of both bases
   std::optional<Variant> variant;

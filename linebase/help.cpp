@@ -132,9 +132,14 @@ carries them (as linebase export writes them) or the options give them.
 IN by its extension:
   .geojson (or .json)  a FeatureCollection, a Feature or a bare geometry.
                        LineString: one line. MultiLineString: one line a
-                       part. Polygon, MultiPolygon: one line a ring. Point:
-                       a one-point line. No geometry (null): a line without
-                       points. MultiPoint and GeometryCollection are refused.
+                       part. Polygon, MultiPolygon: one line a ring. Of a
+                       piece code (400-499), the parts of a MultiLineString,
+                       Polygon or MultiPolygon make one line of closed rings
+                       in order, as the filters thin it ring by ring: a part
+                       that does not end on its first point (an open part
+                       too) gets it again at its end. Point: a one-point
+                       line. No geometry (null): a line without points.
+                       MultiPoint and GeometryCollection are refused.
                        Map bases take [longitude, latitude]. The code comes
                        from the property named by --code-field (default
                        "code"), else from --code; aux1 and aux2 from the
@@ -144,7 +149,10 @@ IN by its extension:
                        columns line, code, point, x, y (or longitude,
                        latitude), aux1, aux2 in any order; rows of one line
                        together and in point order. The point and aux columns
-                       may be left out.
+                       may be left out; without a line column the file is
+                       one line. Fields separated by commas, semicolons or
+                       tabs, as the header row shows (the one that gives it
+                       the most fields); numbers with a decimal point.
   any other            a vector source GDAL reads (GeoPackage, Shapefile,
                        FlatGeobuf, KML, GML ...): the features of one layer
                        by the rules of the GeoJSON import, the code and aux1,
@@ -166,9 +174,12 @@ options:
   --control-points LIST the four control points as X1,Y1,X2,Y2,X3,Y3,X4,Y4
                         (longitude before latitude in a map base)
 
-A coordinate that the base cannot hold (magnitude 2^127 or more, NaN,
-infinity) is an error; nothing is written then. BASE appears only when
-complete.
+After geometries of several parts, a line on standard output tells how many
+parts became how many lines. A coordinate that the base cannot hold
+(magnitude 2^127 or more, NaN, infinity) is an error, and so is a map base's
+latitude beyond 90 degrees north or south or longitude beyond 360 east or
+west; the message names the feature or line and the point. Nothing is
+written then. BASE appears only when complete.
 )";
 
 constexpr std::string_view kCompareHelp = R"(usage: linebase compare BEFORE AFTER [OUT.svg] [OPTIONS]

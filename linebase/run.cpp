@@ -229,7 +229,7 @@ void RunCommand(platform::FileSystem& files, const std::string& command, const A
     }
     ImportOptions options = arguments.import;
     options.variant = *arguments.variant;
-    Import(files, positional[0], positional[1], options, err);
+    Import(files, positional[0], positional[1], options, out, err);
   } else if (command == "compare") {
     ExpectPositional(arguments, 2, 3, "linebase compare BEFORE AFTER [OUT.svg] [OPTIONS]");
     CompareOptions options = arguments.compare;
