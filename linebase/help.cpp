@@ -53,9 +53,11 @@ Tells what the base BASE (files BASE.NDX and BASE.LSF) holds:
     PointRecordsUsed beyond the file, lines with point numbers not above 0,
     lines with LastPoint < FirstPoint - 1, ranges starting in point records
     1-5, point numbers that are not whole, LineCount claiming more lines than
-    the index holds, files whose length is not a whole number of records.
-    (LastPoint = FirstPoint - 1 is a line without points, as the filters
-    write one: a note, not an inconsistency.)
+    the index holds, files whose length is not a whole number of records,
+    and in a map base points that are no position on the globe (latitude
+    beyond 90 degrees north or south, longitude beyond 360 east or west, or
+    not a finite number). (LastPoint = FirstPoint - 1 is a line without
+    points, as the filters write one: a note, not an inconsistency.)
 Points are counted as the filters read them: a range past the end of the
 point file is read up to its last record.
 

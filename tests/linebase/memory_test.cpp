@@ -169,5 +169,42 @@ TEST(InMemory, FilesThatCannotBeOpenedAreToldWithTheSystemsReason) {
   }
 }
 
+TEST(InMemory, InfoOfAMapBaseFindsPointsThatAreNoPositionOnTheGlobe) {
+  constexpr char kFinding[] =
+      "points that are no position on the globe (latitude beyond 90 degrees north or south, longitude beyond 360 east "
+      "or west, or not a finite number; x, y of a drawing base read as a map base?): ";
+  struct Case {
+    const char* name;
+    bool map;
+    std::vector<TestLine> lines;  // as stored
+    std::string inconsistency;    // the line info gives, or "" for none at all
+  };
+  const Case kCases[] = {
+      {"the poles and longitudes of 360 are positions", true,
+       {{5, {{90, -360}, {-90, 360}}}, {450, {{0, 0}, {45.5, 190}, {0, 0}}}}, ""},
+      {"a latitude of a drawing's y", true, {{5, {{10, 10}}}, {5, {{5000, 12}, {6000, 12}}}},
+       std::string(kFinding) + "1 line (2); the first, line 2 point 1: latitude 5000 lies beyond 90 degrees north or "
+                               "south"},
+      {"longitude and latitude beyond, in two lines", true,
+       {{5, {{10, 10}, {10, -360.5}}}, {5, {{1, 1}}}, {12, {{-90.25, 0}}}},
+       std::string(kFinding) + "2 lines (1, 3); the first, line 1 point 2: longitude -360.5 lies beyond 360 degrees "
+                               "east or west"},
+      {"a drawing base's x, y are no degrees", false, {{5, {{5000, 12}, {6000, -9000}}}}, ""},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.name);
+    MemoryFileSystem files;
+    PutBase(files, "B", CanonicalBase(row.map, row.lines));
+    const Result info = LinebaseIn(files, {"info", "B", row.map ? "--map" : "--drawing"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    if (row.inconsistency.empty()) {
+      EXPECT_EQ(LineWith(info.out, "inconsistencies"), "inconsistencies none");
+    } else {
+      EXPECT_EQ(LineWith(info.out, "inconsistencies"), "inconsistencies 1");
+      EXPECT_EQ(LineWith(info.out, "  - "), "  - " + row.inconsistency);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace linebase_test
