@@ -32,8 +32,10 @@ struct ImportOptions {
 };
 
 void Info(platform::FileSystem& files, const std::string& base, std::optional<Variant> variant, std::ostream& out);
+// lines: those asked for, all when none; lines beyond the base's are an
+// error.
 void Dump(platform::FileSystem& files, const std::string& base, std::optional<Variant> variant,
-          const LineRange& lines, std::ostream& out);
+          const std::optional<LineRange>& lines, std::ostream& out);
 // format: a GDAL vector driver by name, in place of the one output's
 // extension tells.
 void Export(platform::FileSystem& files, const std::string& base, const std::string& output,

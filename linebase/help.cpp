@@ -71,11 +71,13 @@ constexpr std::string_view kDumpHelp = R"(usage: linebase dump BASE [--lines A-B
 Writes every line record of BASE and its points as text to standard output:
 a line "line N: code C, aux1 A, aux2 B, FirstPoint F, LastPoint L, K points",
 then one point a line: its number in the line (from 1) and its two
-coordinates as stored (x y, or latitude longitude), in the shortest form
-that reads back as the same number.
+coordinates in the order the base stores them, x y, or in a map base
+latitude longitude (latitude first, unlike GeoJSON and CSV), in the shortest
+form that reads back as the same number. The first line names the columns.
 
 options:
-  --lines A-B   only lines A to B (also A alone, or A- for A to the end)
+  --lines A-B   only lines A to B (also A alone, or A- for A to the end);
+                a range beyond the lines of BASE is an error
   --map         read BASE as a map base
   --drawing     read BASE as a drawing base
 )";

@@ -169,6 +169,61 @@ TEST(InMemory, FilesThatCannotBeOpenedAreToldWithTheSystemsReason) {
   }
 }
 
+TEST(InMemory, DumpLabelsThePointsInTheStoredOrderAndRefusesLinesBeyondTheBase) {
+  struct Case {
+    const char* name;
+    const BaseBytes& base;
+    std::vector<std::string> options;
+    std::string out;  // the whole of it, or the start when cut
+    bool cut;
+    std::string err;
+  };
+  static const BaseBytes kEmpty = CanonicalBase(true, {});
+  constexpr char kMapHeader[] =
+      "# B: map base, 2 lines; each line record, then its points in the order the base stores them: point latitude "
+      "longitude (latitude first)\n";
+  constexpr char kBeyond[] = "linebase: --lines %s goes beyond the lines of B: it has %s\n";
+  const auto beyond = [&](const std::string& range, const std::string& has) {
+    std::string text = kBeyond;
+    text.replace(text.find("%s"), 2, range);
+    text.replace(text.find("%s"), 2, has);
+    return text;
+  };
+  const Case kCases[] = {
+      {"a map base: latitude, longitude", Map(), {}, std::string(kMapHeader) +
+           "line 1: code 12, aux1 3, aux2 4, FirstPoint 6, LastPoint 7, 2 points\n1 39.125 -75.5\n2 39.25 -75.25\n"
+           "line 2: code 5, aux1 0, aux2 0, FirstPoint 8, LastPoint 8, 1 point\n1 0.1 0.2\n",
+       false, ""},
+      {"a drawing base: x, y", Drawing(), {"--lines", "1"},
+       "# B: drawing base, 3 lines; each line record, then its points in the order the base stores them: point x y\n"
+       "line 1: code 5, aux1 1, aux2 2, FirstPoint 6, LastPoint 8, 3 points\n1 0 0\n2 1.5 -2.25\n3 3 4\n",
+       false, ""},
+      {"the last line to the end", Map(), {"--lines", "2-"}, std::string(kMapHeader) + "line 2:", true, ""},
+      {"the last line by number", Map(), {"--lines", "2-2"}, std::string(kMapHeader) + "line 2:", true, ""},
+      {"a range past the last line", Map(), {"--lines", "2-3"}, "", false,
+       beyond("2-3", "2 lines (2- gives the lines from 2 to its last)")},
+      {"one line past the last", Map(), {"--lines", "3"}, "", false, beyond("3", "2 lines")},
+      {"from a line past the last to the end", Map(), {"--lines", "5-"}, "", false, beyond("5-", "2 lines")},
+      {"a base without lines, all of it", kEmpty, {}, "# B: map base, 0 lines;", true, ""},
+      {"a base without lines, a line asked for", kEmpty, {"--lines", "1-"}, "", false, beyond("1-", "none")},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.name);
+    MemoryFileSystem files;
+    PutBase(files, "B", row.base);
+    std::vector<std::string> arguments = {"dump", "B"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    const Result result = LinebaseIn(files, arguments);
+    EXPECT_EQ(result.status, row.err.empty() ? 0 : 1);
+    EXPECT_EQ(result.err, row.err);
+    if (row.cut) {
+      EXPECT_EQ(result.out.substr(0, row.out.size()), row.out);
+    } else {
+      EXPECT_EQ(result.out, row.out);
+    }
+  }
+}
+
 TEST(InMemory, InfoOfAMapBaseFindsPointsThatAreNoPositionOnTheGlobe) {
   constexpr char kFinding[] =
       "points that are no position on the globe (latitude beyond 90 degrees north or south, longitude beyond 360 east "
