@@ -116,7 +116,8 @@ Coordinates are written in the shortest form that reads back as the same
 number, so that importing the GeoJSON or CSV gives the same base again, byte
 for byte, for any base that the filters or linebase wrote; so does importing
 a GeoPackage, Shapefile or FlatGeobuf. The output is written line by line,
-never held whole in memory, and appears under its name only when complete.
+never held whole in memory, and appears under its name only when complete:
+GeoJSON, CSV and SVG are written into OUT.partial, which then replaces OUT.
 
 options:
   --format DRIVER  the GDAL vector format to write (GPKG, "ESRI Shapefile",

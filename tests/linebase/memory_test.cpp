@@ -7,6 +7,7 @@
 
 #include "linebase/info.h"
 #include "linebase_support.h"
+#include "platform/file_replacement.h"
 #include "platform/memory_files.h"
 
 namespace linebase_test {
@@ -17,6 +18,11 @@ using platform::MemoryFileSystem;
 void PutBase(MemoryFileSystem& files, const std::string& name, const BaseBytes& base) {
   files.Put(name + ".NDX", base.index);
   files.Put(name + ".LSF", base.points);
+}
+
+std::string ReadBack(const MemoryFileSystem& files, const std::string& name) {
+  const testing_support::Bytes& bytes = files.Get(name);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 Result LinebaseIn(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
@@ -151,7 +157,7 @@ TEST(InMemory, FilesThatCannotBeOpenedAreToldWithTheSystemsReason) {
   const Case kCases[] = {
       {"in.csv", {"import", "in.csv", "COPY", "--drawing"}, "linebase: cannot open in.csv: Permission denied\n"},
       {"IN.LSF", {"info", "IN"}, "linebase: cannot open IN.LSF: Permission denied\n"},
-      {"out.csv.linebase-1", {"export", "IN", "out.csv"}, "linebase: cannot create out.csv: Permission denied\n"},
+      {"out.csv.partial", {"export", "IN", "out.csv"}, "linebase: cannot create out.csv: Permission denied\n"},
       {"COPY.NDX.partial", {"import", "in.csv", "COPY", "--drawing"},
        "linebase: cannot create the base COPY: Permission denied\n"},
   };
@@ -258,6 +264,42 @@ TEST(InMemory, InfoOfAMapBaseFindsPointsThatAreNoPositionOnTheGlobe) {
       EXPECT_EQ(LineWith(info.out, "inconsistencies"), "inconsistencies 1");
       EXPECT_EQ(LineWith(info.out, "  - "), "  - " + row.inconsistency);
     }
+  }
+}
+
+TEST(InMemory, AnExportIsWrittenAsAPartialFileThatReplacesTheOldOneWhole) {
+  struct Case {
+    const char* name;
+    const char* left;  // the partial file of an earlier run, left in place, or nullptr
+    bool held;         // another run is writing the output
+    const char* err;
+  };
+  const Case kCases[] = {
+      {"an old output replaced", nullptr, false, ""},
+      {"a partial file left by a run that died is taken over", "out.csv.partial", false, ""},
+      {"an output another run is writing is refused", nullptr, true,
+       "linebase: cannot create out.csv: In use by another run\n"},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.name);
+    MemoryFileSystem files;
+    PutBase(files, "IN", Drawing());
+    files.PutText("out.csv", "old output\n");
+    if (row.left != nullptr) files.PutText(row.left, "half of an export\n");
+    platform::FileReplacement other(files);
+    if (row.held) other.Add("out.csv");
+    const Result result = LinebaseIn(files, {"export", "IN", "out.csv"});
+    EXPECT_EQ(result.status, row.held ? 1 : 0);
+    if (row.held) {
+      EXPECT_EQ(result.err, row.err);
+      other.Abandon();
+      EXPECT_EQ(ReadBack(files, "out.csv"), "old output\n");
+    } else {
+      EXPECT_EQ(result.err, "linebase: 1 line(s) of IN have no readable points (see linebase info); exported with "
+                            "their code and no points\n");
+      EXPECT_EQ(ReadBack(files, "out.csv").rfind("# linebase drawing base IN\n", 0), 0u);
+    }
+    EXPECT_EQ(files.Names(), (std::vector<std::string>{"IN.LSF", "IN.NDX", "out.csv"}));
   }
 }
 
