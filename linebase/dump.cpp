@@ -20,7 +20,7 @@ void DumpLines(InputBase<T>& base, const std::optional<LineRange>& asked, std::o
   const LineRange range = asked.value_or(LineRange{});
   if (asked && (range.first > lines || (range.last != INT64_MAX && range.last > lines))) {
     throw Failure("--lines " + RangeText(range) + " goes beyond the lines of " + base.Location().name + ": it has " +
-                  (lines == 0 ? std::string("none") : lines == 1 ? "1 line" : std::to_string(lines) + " lines") +
+                  (lines == 0 ? std::string("none") : Plural(lines, "line", "lines")) +
                   (range.first <= lines ? " (" + std::to_string(range.first) + "- gives the lines from " +
                                               std::to_string(range.first) + " to its last)"
                                         : ""));

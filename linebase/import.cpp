@@ -73,24 +73,20 @@ template void ApplyHeaderOptions<double>(const ImportOptions&, core::BaseHeaders
 
 namespace {
 
-std::string Count(std::int64_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 // What became of the parts of MultiLineStrings and polygons.
 void TellParts(const std::string& input, const PartsReport& parts, std::ostream& out) {
   if (parts.lines.geometries > 0) {
-    out << input << ": " << Count(parts.lines.parts, "part", "parts") << " of "
-        << Count(parts.lines.geometries, "MultiLineString or polygon", "MultiLineStrings or polygons")
-        << " became " << Count(parts.lines.parts, "line", "lines") << ", a line a part\n";
+    out << input << ": " << Plural(parts.lines.parts, "part", "parts") << " of "
+        << Plural(parts.lines.geometries, "MultiLineString or polygon", "MultiLineStrings or polygons")
+        << " became " << Plural(parts.lines.parts, "line", "lines") << ", a line a part\n";
   }
   if (parts.rings.geometries > 0) {
-    out << input << ": " << Count(parts.rings.parts, "part", "parts") << " of "
-        << Count(parts.rings.geometries, "MultiLineString or polygon", "MultiLineStrings or polygons")
-        << " of piece codes became " << Count(parts.rings.geometries, "line", "lines")
+    out << input << ": " << Plural(parts.rings.parts, "part", "parts") << " of "
+        << Plural(parts.rings.geometries, "MultiLineString or polygon", "MultiLineStrings or polygons")
+        << " of piece codes became " << Plural(parts.rings.geometries, "line", "lines")
         << " of closed rings, a line a geometry";
     if (parts.rings_closed > 0) {
-      out << " (" << Count(parts.rings_closed, "open part", "open parts") << " closed by repeating "
+      out << " (" << Plural(parts.rings_closed, "open part", "open parts") << " closed by repeating "
           << (parts.rings_closed == 1 ? "its" : "their") << " first point)";
     }
     out << '\n';

@@ -14,10 +14,6 @@
 namespace linebase {
 namespace {
 
-std::string Plural(std::int64_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 std::string Examples(const LineFinding& finding) {
   std::string text;
   for (const std::int64_t line : finding.examples) text += (text.empty() ? "" : ", ") + std::to_string(line);

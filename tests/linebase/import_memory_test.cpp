@@ -14,13 +14,6 @@ namespace {
 
 using platform::MemoryFileSystem;
 
-Result LinebaseIn(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = linebase::Run(arguments, files, out, err);
-  return {status, out.str(), err.str()};
-}
-
 struct ImportRow {
   const char* name;
   const char* file;  // its extension tells the reader
@@ -112,14 +105,20 @@ const std::vector<ImportRow>& ImportRows() {
   return rows;
 }
 
+// linebase import FILE BASE OPTIONS, the file holding the text.
+Result ImportIn(MemoryFileSystem& files, const std::string& file, const std::string& text,
+                const std::vector<std::string>& options) {
+  files.PutText(file, text);
+  std::vector<std::string> arguments = {"import", file, "BASE"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  return LinebaseIn(files, arguments);
+}
+
 TEST(ImportInMemory, GeometriesOfPartsAndCsvLayoutsGiveTheirLines) {
   for (const ImportRow& row : ImportRows()) {
     SCOPED_TRACE(row.name);
     MemoryFileSystem files;
-    files.PutText(row.file, row.text);
-    std::vector<std::string> arguments = {"import", row.file, "BASE"};
-    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
-    const Result result = LinebaseIn(files, arguments);
+    const Result result = ImportIn(files, row.file, row.text, row.options);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, row.report);
@@ -184,10 +183,7 @@ TEST(ImportInMemory, RefusalsNameWhereAndWriteNothing) {
   for (const RefusalRow& row : RefusalRows()) {
     SCOPED_TRACE(row.name);
     MemoryFileSystem files;
-    files.PutText(row.file, row.text);
-    std::vector<std::string> arguments = {"import", row.file, "BASE"};
-    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
-    const Result result = LinebaseIn(files, arguments);
+    const Result result = ImportIn(files, row.file, row.text, row.options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, row.message);
     EXPECT_EQ(result.out, "");

@@ -36,6 +36,14 @@ inline Result Linebase(const std::vector<std::string>& arguments) {
   return {status, out.str(), err.str()};
 }
 
+// The same on the files of any file system (files held in memory).
+inline Result LinebaseIn(platform::FileSystem& files, const std::vector<std::string>& arguments) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = linebase::Run(arguments, files, out, err);
+  return {status, out.str(), err.str()};
+}
+
 struct ProgramRun {
   int status = -1;
   std::string out;

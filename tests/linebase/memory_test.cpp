@@ -25,13 +25,6 @@ std::string ReadBack(const MemoryFileSystem& files, const std::string& name) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-Result LinebaseIn(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = linebase::Run(arguments, files, out, err);
-  return {status, out.str(), err.str()};
-}
-
 const BaseBytes& Drawing() {
   static const BaseBytes base = CanonicalBase(
       false, {{5, {{0, 0}, {1.5, -2.25}, {3, 4}}, 1, 2}, {450, {{0, 0}, {4, 0}, {4, 4}, {0, 0}}}, {250, {}}});
