@@ -8,9 +8,6 @@
 namespace core {
 namespace {
 
-constexpr double kMostLatitude = 90.0;
-constexpr double kMostLongitude = 360.0;
-
 bool EndsWithExtension(const std::string& name, std::string_view extension) {
   if (name.size() <= extension.size()) return false;
   for (std::size_t i = 0; i < extension.size(); ++i) {
@@ -77,10 +74,6 @@ VariantEvidence TellVariantOfBase(platform::FileSystem& files, const std::string
   const platform::FileStatus points = files.Status(base_name + ".LSF");
   if (points.kind != platform::FileStatus::Kind::kFile) return {};
   return TellVariant(files, base_name, points.size);
-}
-
-bool IsMapPosition(double latitude, double longitude) {
-  return std::fabs(latitude) <= kMostLatitude && std::fabs(longitude) <= kMostLongitude;
 }
 
 }  // namespace core

@@ -47,8 +47,4 @@ VariantEvidence TellVariant(platform::FileSystem& files, const std::string& base
 // regular file (or is missing).
 VariantEvidence TellVariantOfBase(platform::FileSystem& files, const std::string& base_name);
 
-// A position a map base can hold: latitude within +-90 degrees, longitude
-// within +-360, both finite.
-bool IsMapPosition(double latitude, double longitude);
-
 }  // namespace core

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <optional>
 #include <string>
 
@@ -95,21 +93,6 @@ TEST(BaseKind, ANameWithItsExtensionNamesTheBaseWithout) {
     files.Put(std::string(row.present) + ".NDX", base.index);
     files.Put(std::string(row.present) + ".LSF", base.points);
     EXPECT_EQ(core::BaseNamed(files, row.given), row.named) << row.given;
-  }
-}
-
-TEST(BaseKind, MapPositionsLieWithinNinetyAndThreeHundredSixtyDegrees) {
-  const double inf = std::numeric_limits<double>::infinity();
-  const double nan = std::nan("");
-  const struct {
-    double latitude, longitude;
-    bool position;
-  } cases[] = {
-      {90, 360, true},   {-90, -360, true},  {0, 0, true},       {90.000001, 0, false}, {0, -360.5, false},
-      {5000, 5000, false}, {nan, 0, false}, {0, nan, false},    {inf, 0, false},       {0, -inf, false},
-  };
-  for (const auto& row : cases) {
-    EXPECT_EQ(core::IsMapPosition(row.latitude, row.longitude), row.position) << row.latitude << ", " << row.longitude;
   }
 }
 
