@@ -3,11 +3,13 @@
 #include <tbb/info.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <optional>
 #include <vector>
 
+#include "core/base_kind.h"
 #include "core/line_data_base.h"
 #include "frame/line_pass.h"
 #include "platform/failure.h"
@@ -16,8 +18,8 @@
 namespace frame {
 namespace {
 
-constexpr std::string_view kVersion = "    Version 1.0";
-constexpr std::string_view kRelease = " Release 47-310K";
+const std::string kVersion = "    Version " + std::string(kVersionNumber);
+const std::string kRelease = " Release " + std::string(kReleaseName);
 constexpr std::string_view kFirstCredit = "Written by the line data base thinning team";
 constexpr std::string_view kSecondCredit = "Published as free software";
 constexpr std::string_view kDisclaimer = "     DISCLAIMER          ";
@@ -33,8 +35,8 @@ constexpr std::string_view kNotChanged = "THE OUTPUT DATA BASE WAS NOT CHANGED";
 constexpr std::string_view kInUse = "THE OUTPUT DATA BASE IS BEING WRITTEN BY ANOTHER RUN";
 constexpr std::string_view kNoIndex = "THE OUTPUT DATA BASE HAS NO INDEX FILE";
 constexpr std::string_view kInterrupted = "INTERRUPTED";
+constexpr std::string_view kInputNotFound = "INPUT DATA BASE NOT FOUND: ";
 constexpr int kTitlePauseMilliseconds = 1000;
-constexpr int kMostThreads = 256;
 // Lines in flight for each thread: enough that the threads go on with the
 // lines after a long one while it is thinned, which is written first.
 constexpr int kLinesInFlightPerThread = 2;
@@ -67,6 +69,82 @@ bool SameBase(platform::FileSystem& files, const std::string& input, const std::
     }
   }
   return false;
+}
+
+// True when the files of the base say plainly that it is of the other
+// variant than the program's.
+template <typename T>
+bool OfTheOtherVariant(platform::FileSystem& files, const std::string& base_name) {
+  constexpr core::BaseVariant kOther = core::kStoresLatitudeFirst<T> ? core::BaseVariant::kDrawing
+                                                                     : core::BaseVariant::kMap;
+  return core::TellVariantOfBase(files, base_name).variant == kOther;
+}
+
+// What is missing of the base named by the answer: the answer when neither
+// file is there, the one file missing, or nothing.
+std::string MissingOfBase(platform::FileSystem& files, const std::string& answer, const std::string& base_name) {
+  using Kind = platform::FileStatus::Kind;
+  const bool index = files.Status(base_name + ".NDX").kind != Kind::kMissing;
+  const bool points = files.Status(base_name + ".LSF").kind != Kind::kMissing;
+  if (!index && !points) return answer;
+  if (!index) return base_name + ".NDX";
+  if (!points) return base_name + ".LSF";
+  return "";
+}
+
+// The input base, asked until it names an existing base of the program's
+// variant. Nothing is created for a name that names none.
+template <typename T>
+std::string AskInputBase(platform::Console& console, platform::FileSystem& files, const FilterTexts& texts) {
+  for (;;) {
+    const std::string answer = console.ReadText(texts.input_prompt);
+    const std::string name = core::BaseNamed(files, answer);
+    const std::string missing = MissingOfBase(files, answer, name);
+    if (!missing.empty()) {
+      console.RefuseAnswer(texts.input_prompt, answer, {std::string(kInputNotFound) + missing});
+    } else if (OfTheOtherVariant<T>(files, name)) {
+      console.RefuseAnswer(texts.input_prompt, answer, {name + " " + std::string(texts.other_variant)});
+    } else {
+      return name;
+    }
+  }
+}
+
+// The output base, asked until it is not the input base and not an existing
+// base of the other variant.
+template <typename T>
+std::string AskOutputBase(platform::Console& console, platform::FileSystem& files, const FilterTexts& texts,
+                          const std::string& input_name) {
+  for (;;) {
+    const std::string name = console.ReadText(texts.output_prompt);
+    // Filtering a base onto itself would destroy it.
+    if (SameBase(files, input_name, name)) {
+      console.RefuseAnswer(texts.output_prompt, name, {kSameBase});
+    } else if (OfTheOtherVariant<T>(files, name)) {
+      console.RefuseAnswer(texts.output_prompt, name, {name + " " + std::string(texts.other_variant)});
+    } else {
+      return name;
+    }
+  }
+}
+
+// The summary at the finish: what the passes read and wrote.
+void ShowSummary(platform::Console& console, const PassCounts& counts, float lines_written, std::int64_t points_written) {
+  console.PrintNumber(static_cast<double>(counts.lines_read));
+  console.Print("LINES READ,");
+  console.PrintNumber(lines_written);
+  console.PrintLine("LINES WRITTEN");
+  console.PrintNumber(static_cast<double>(counts.points_read));
+  console.Print("POINTS READ,");
+  console.PrintNumber(static_cast<double>(points_written));
+  if (counts.points_read == 0) {
+    console.PrintLine("POINTS WRITTEN");
+    return;
+  }
+  char share[32];
+  std::snprintf(share, sizeof share, "%.1f%%",
+                100.0 * static_cast<double>(points_written) / static_cast<double>(counts.points_read));
+  console.PrintLine("POINTS WRITTEN, " + std::string(share) + " KEPT");
 }
 
 template <typename T>
@@ -121,15 +199,14 @@ template <typename T>
 void RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
                const RunSettings& settings) {
   const FilterTexts texts = program.Texts();
-  ShowTitleScreen(console, texts.title);
+  const bool dialogue = console.ShowsDialogue();
+  if (dialogue) ShowTitleScreen(console, texts.title);
 
-  const std::string input_name = console.ReadText(texts.input_prompt);
-  std::string output_name;
-  for (;;) {
-    output_name = console.ReadText(texts.output_prompt);
-    // Filtering a base onto itself would destroy it.
-    if (!SameBase(files, input_name, output_name)) break;
-    console.PrintLine(kSameBase);
+  const std::string input_name = AskInputBase<T>(console, files, texts);
+  const std::string output_name = AskOutputBase<T>(console, files, texts, input_name);
+  if (!settings.replace_existing_output && (files.Status(output_name + ".NDX").Exists() ||
+                                            files.Status(output_name + ".LSF").Exists())) {
+    throw platform::RunFailure(output_name + " exists: give --overwrite to replace it");
   }
   program.AskBeforeTolerance(console, files);
   const T tolerance = ReadTolerance<T>(console);
@@ -139,14 +216,16 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
   const core::BaseHeaders<T> headers = input.ReadBaseHeaders();
   core::LineDataBase<T> output(files, output_name, core::LineDataBase<T>::Use::kOutput);
   core::LineWriter<T> writer(output);
-  console.MoveCursor(24, 1);
+  if (dialogue) console.MoveCursor(24, 1);
 
   const std::int64_t lines = input.LinesToVisit(headers.LineCount);
   const bool threaded = settings.threads > 1 &&
                         input.PointRecordsPresent() - static_cast<std::int64_t>(core::kReservedPointRecords) >=
                             kThreadedPoints;
   std::optional<tbb::task_arena> arena;
-  if (threaded) arena.emplace(settings.threads);
+  // oneTBB takes no more threads than the process has cores, and warns when
+  // asked for more.
+  if (threaded) arena.emplace(std::min(settings.threads, tbb::info::default_concurrency()));
   core::LineThreads line_threads;
   line_threads.enabled = threaded;
   std::vector<std::unique_ptr<LineSlot<T>>> slots(threaded ? kLinesInFlightPerThread * settings.threads : 1);
@@ -154,32 +233,41 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
     slot = std::make_unique<LineSlot<T>>();
     slot->work = program.MakeLineWork(slot->console, line_threads);
   }
+  PassCounts counts;
   for (;;) {
     const float selected_code = console.ReadSingleOrEnd(kCodePrompt).value_or(0.0f);
     if (selected_code == 0.0f) break;
-    const Pass<T> pass{input, writer, console, selected_code, squared_tolerance, lines};
+    counts.lines_not_holding = 0;
+    const Pass<T> pass{input, writer, console, selected_code, squared_tolerance, lines, counts, dialogue};
     if (threaded) {
       arena->execute([&] { RunPassInStages(pass, slots); });
     } else {
       RunPassInOrder(pass, *slots.front());
     }
-    console.EndLine();
+    if (dialogue) console.EndLine();
+    if (counts.lines_not_holding > 0) {
+      console.PrintNumber(static_cast<double>(counts.lines_not_holding));
+      console.PrintLine(texts.not_holding);
+    }
     if (selected_code == -1.0f) break;
   }
 
   writer.WriteHeaders(headers);
   output.Close();
   input.Close();
+  ShowSummary(console, counts, writer.LinesWritten(),
+              static_cast<std::int64_t>(writer.PointRecordsUsed() - core::kReservedPointRecords));
   console.Flush();
 }
 
 template <typename T>
 int RunFilterMain(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
-                  const std::optional<std::string>& thread_setting) {
+                  const RunRequest& request) {
   platform::EndRunOnInterruption(std::string(kInterrupted) + "\n" + std::string(kNotChanged) + "\n");
   std::string report;
   try {
-    RunFilter(console, files, program, RunSettings{ThreadCount(thread_setting)});
+    const int threads = request.threads ? *request.threads : ThreadCount(request.thread_setting);
+    RunFilter(console, files, program, RunSettings{threads, request.replace_existing_output});
     return 0;
   } catch (const platform::FileInUse&) {
     // The other run's files are left alone: nothing was written.
@@ -191,7 +279,7 @@ int RunFilterMain(platform::Console& console, platform::FileSystem& files, Filte
   } catch (const std::bad_alloc&) {
     report = FailureReport("Out of memory");
   }
-  console.EndLine();
+  if (console.ShowsDialogue()) console.EndLine();
   console.Flush();
   std::fputs(report.c_str(), stderr);
   std::fflush(stderr);
@@ -202,8 +290,8 @@ template void RunFilter<float>(platform::Console&, platform::FileSystem&, Filter
 template void RunFilter<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&,
                                 const RunSettings&);
 template int RunFilterMain<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&,
-                                  const std::optional<std::string>&);
+                                  const RunRequest&);
 template int RunFilterMain<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&,
-                                   const std::optional<std::string>&);
+                                   const RunRequest&);
 
 }  // namespace frame

@@ -22,9 +22,26 @@
 namespace frame {
 
 struct FilterTexts {
+  std::string_view program;        // "borven", as on the command line
   std::string_view title;          // row 4, column 29
   std::string_view input_prompt;   // "ENTER ... INPUT DATA BASE: "
   std::string_view output_prompt;  // "ENTER ... OUTPUT DATA BASE: "
+  // After the name of a base of the other variant: "IS A ... DATA BASE: USE
+  // ...".
+  std::string_view other_variant;
+  // After the count of the lines of a pass that its work wrote as read for
+  // want of a treatment that holds there; empty when it never does.
+  std::string_view not_holding = {};
+  // What the tolerance is measured in, for --help.
+  std::string_view tolerance_unit = {};
+};
+
+// The answer a program asks between the output base and the tolerance, as
+// the flag that gives it on the command line.
+struct AnswerFlag {
+  std::string_view names;        // "-p,--projection"
+  std::string_view value;        // "FILE"
+  std::string_view description;  // for --help
 };
 
 // The work on the selected lines of whole-line and piece codes. A run has
@@ -35,8 +52,10 @@ template <typename T>
 class LineWork {
  public:
   enum class Result {
-    kTreated,       // the line holds what is to be written
-    kWrittenAsRead  // the line is to be written with its points as read
+    kTreated,        // the line holds what is to be written
+    kWrittenAsRead,  // the line is to be written with its points as read
+    kNotHolding,     // the same, because the treatment did not hold there:
+                     // counted for the pass line of FilterTexts::not_holding
   };
 
   virtual ~LineWork() = default;
@@ -57,8 +76,11 @@ class FilterProgram {
  public:
   virtual ~FilterProgram() = default;
   virtual FilterTexts Texts() const = 0;
-  // The dialogue between the output base and the tolerance.
+  // The dialogue between the output base and the tolerance. An answer it
+  // refuses goes through Console::RefuseAnswer.
   virtual void AskBeforeTolerance(platform::Console&, platform::FileSystem&) {}
+  // The flag of the answer asked there, when there is one.
+  virtual std::optional<AnswerFlag> FlagBeforeTolerance() const { return std::nullopt; }
   // A work for the lines, printing on console; threads tells how the
   // thinning of a long line may use the threads of the run.
   virtual std::unique_ptr<LineWork<T>> MakeLineWork(platform::Console& console, const core::LineThreads& threads) = 0;
@@ -66,6 +88,7 @@ class FilterProgram {
 
 // The environment variable that sets the number of threads of a run.
 constexpr char kThreadsVariable[] = "LINE_THINNING_THREADS";
+constexpr int kMostThreads = 256;
 
 // The threads of a run from the variable's value: a whole number from 1 up;
 // unset or empty, all the cores the process may run on. Any other value stops
@@ -76,8 +99,13 @@ struct RunSettings {
   // 1: the lines are read, thinned and written one after the other on the
   // calling thread. More: reading, the work on each line and writing run as
   // stages, the work on that many threads, except for bases of fewer than
-  // kThreadedPoints points, which are not worth the threads.
+  // kThreadedPoints points, which are not worth the threads. A count above
+  // the cores the process may use keeps that many lines in flight, but runs
+  // them on no more threads than there are such cores.
   int threads = 1;
+  // False: an existing output base is refused ("OUT exists: give --overwrite
+  // to replace it"), as a run given its answers by flags asks.
+  bool replace_existing_output = true;
 };
 constexpr std::int64_t kThreadedPoints = 50000;
 
@@ -93,11 +121,21 @@ std::string CutLineMessage(float line, const core::LinePointsRead& read);
 // The two lines of the console's report of a failure that stops the run.
 std::string FailureReport(const std::string& failure);
 
+// What the command line asks of a run.
+struct RunRequest {
+  std::optional<int> threads;                 // given as a flag: wins over the variable
+  std::optional<std::string> thread_setting;  // the value of kThreadsVariable
+  bool replace_existing_output = true;
+};
+
 // RunFilter with the console's report of a failure on standard error; the
 // exit status of the program: 0 after a normal finish, 1 after a failure.
-// thread_setting is the value of kThreadsVariable.
 template <typename T>
 int RunFilterMain(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
-                  const std::optional<std::string>& thread_setting);
+                  const RunRequest& request);
+
+// The version of both programs, as the title screen shows it.
+constexpr std::string_view kVersionNumber = "1.0";
+constexpr std::string_view kReleaseName = "47-310K";
 
 }  // namespace frame

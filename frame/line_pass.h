@@ -34,7 +34,8 @@ template <typename T>
 struct LineSlot {
   float number = 0;  // the line number I
   core::LineIndexRecord record;
-  bool selected = false;  // selected, with positive point numbers: written
+  bool of_selected_code = false;
+  bool selected = false;  // of the selected code, with positive point numbers: written
   core::LineKind kind = core::LineKind::kCopied;
   core::LinePointsRead read;
   std::vector<std::uint8_t> records_read;  // the point records as read
@@ -43,8 +44,16 @@ struct LineSlot {
   bool encoded = true;                    // false: a value MBF cannot hold
   std::exception_ptr read_failure;        // raised before the line is shown
   std::exception_ptr work_failure;        // raised after its console lines
+  typename LineWork<T>::Result result = LineWork<T>::Result::kTreated;
   platform::RecordingConsole console;
   std::unique_ptr<LineWork<T>> work;
+};
+
+// What the passes of a run did, counted as the lines are written.
+struct PassCounts {
+  std::int64_t lines_read = 0;   // of the selected codes, as often as selected
+  std::int64_t points_read = 0;  // of those lines
+  std::int64_t lines_not_holding = 0;  // in this pass: LineWork::Result::kNotHolding
 };
 
 // What a pass works with.
@@ -56,6 +65,8 @@ struct Pass {
   float selected_code;
   T squared_tolerance;
   std::int64_t lines;  // lines 1 ... lines are visited
+  PassCounts& counts;
+  bool counter = true;  // the line number shown on row 25
 };
 
 // Reading: index record I and, for a line to be written, its point records.
@@ -65,8 +76,8 @@ void ReadLine(const Pass<T>& pass, LineSlot<T>& slot, std::int64_t number) {
   slot.read_failure = nullptr;
   slot.work_failure = nullptr;
   slot.record = pass.input.ReadLineIndex(slot.number);
-  slot.selected = (pass.selected_code == -1.0f || pass.selected_code == slot.record.LineCode) &&
-                  core::ClassifyPointRange(slot.record) != core::LineState::kNonPositive;
+  slot.of_selected_code = pass.selected_code == -1.0f || pass.selected_code == slot.record.LineCode;
+  slot.selected = slot.of_selected_code && core::ClassifyPointRange(slot.record) != core::LineState::kNonPositive;
   if (!slot.selected) return;
   slot.kind = core::KindOfCode(slot.record.LineCode);
   slot.read = pass.input.ReadLinePointRecords(slot.record, slot.records_read);
@@ -84,9 +95,10 @@ void WorkOnLine(const Pass<T>& pass, LineSlot<T>& slot) {
     slot.line.count = slot.read.count;
   };
   decode();
-  if (slot.kind != core::LineKind::kCopied &&
-      slot.work->TreatLine(slot.kind, slot.line, pass.squared_tolerance) == LineWork<T>::Result::kWrittenAsRead) {
-    decode();
+  slot.result = LineWork<T>::Result::kTreated;
+  if (slot.kind != core::LineKind::kCopied) {
+    slot.result = slot.work->TreatLine(slot.kind, slot.line, pass.squared_tolerance);
+    if (slot.result != LineWork<T>::Result::kTreated) decode();
   }
   slot.records_out.resize(static_cast<std::size_t>(slot.line.count) * core::LineDataBase<T>::kPointRecordLength);
   slot.encoded = core::LineDataBase<T>::EncodePointRecords(slot.line.first.data(), slot.line.second.data(),
@@ -98,6 +110,7 @@ void WorkOnLine(const Pass<T>& pass, LineSlot<T>& slot) {
 template <typename T>
 void WriteLine(const Pass<T>& pass, LineSlot<T>& slot) {
   if (slot.read_failure) std::rethrow_exception(slot.read_failure);
+  if (slot.of_selected_code) ++pass.counts.lines_read;
   if (slot.selected) {
     if (slot.read.cut) pass.console.PrintLine(CutLineMessage(slot.number, slot.read));
     if (slot.kind != core::LineKind::kCopied && !slot.work_failure) {
@@ -106,9 +119,13 @@ void WriteLine(const Pass<T>& pass, LineSlot<T>& slot) {
     slot.console.ShowOn(pass.console);
     if (slot.work_failure) std::rethrow_exception(slot.work_failure);
     pass.writer.WriteLineRecords(slot.records_out.data(), slot.line.count, slot.encoded, slot.record);
+    pass.counts.points_read += slot.read.count;
+    if (slot.result == LineWork<T>::Result::kNotHolding) ++pass.counts.lines_not_holding;
   }
-  pass.console.MoveCursor(25, 1);
-  pass.console.PrintNumber(slot.number);
+  if (pass.counter) {
+    pass.console.MoveCursor(25, 1);
+    pass.console.PrintNumber(slot.number);
+  }
 }
 
 // The failures that stop a run, kept to be raised in line order.

@@ -83,7 +83,7 @@ struct Dialogue {
 inline const std::vector<Dialogue>& Dialogues() {
   static const std::vector<Dialogue> dialogues = {
       {"0.5", {"-1"}},      {"0", {"-1"}},       {"3", {"5", "450", "0"}}, {"1e-3", {"450", "-1"}}, {"1e30", {"-1"}},
-      {"-2", {"250", "1"}}, {"1", {"-1"}, true}, {"x", {"2.5", "7", "0"}},  // a refused tolerance reply uses up "2.5"
+      {"-2", {"250", "1"}}, {"1", {"-1"}, true}, {"x", {"2.5", "7", "0"}},  // a refused tolerance reply stops the run
   };
   return dialogues;
 }
@@ -166,9 +166,15 @@ void RunAndCheck(frame::FilterProgram<T>& program, platform::MemoryConsole& cons
   // The stack of the thinning never runs out, whatever the line.
   FUZZ_CHECK(console.Output().find("INTERNAL ERROR") == std::string::npos);
 
-  // No partial file is left: the old base is replaced, or stays as it was.
-  FUZZ_CHECK((files.Names() == std::vector<std::string>{"IN.LSF", "IN.NDX", "OUT.LSF", "OUT.NDX"}) ||
-             (files.Names() == std::vector<std::string>{"IN.LSF", "IN.NDX", "OUT.LSF", "OUT.NDX", "P.PRM"}));
+  // No partial file of this run is left: the old base is replaced, or stays
+  // as it was. A run refused before it opened the output base leaves the dead
+  // run's partial file alone.
+  std::vector<std::string> names = files.Names();
+  if (!finished && files.Has("OUT.LSF.partial") && files.Get("OUT.LSF.partial") == kDeadRunsPartial) {
+    names.erase(std::find(names.begin(), names.end(), "OUT.LSF.partial"));
+  }
+  FUZZ_CHECK((names == std::vector<std::string>{"IN.LSF", "IN.NDX", "OUT.LSF", "OUT.NDX"}) ||
+             (names == std::vector<std::string>{"IN.LSF", "IN.NDX", "OUT.LSF", "OUT.NDX", "P.PRM"}));
   if (finished) {
     CheckFinishedOutput(files.Get("OUT.NDX"), files.Get("OUT.LSF"), base.points, 2 * core::Mbf<T>::kBytes, dialogue);
   } else {

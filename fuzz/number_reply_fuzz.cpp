@@ -42,7 +42,8 @@ void ParseOneReply(const std::string& reply) {
 }
 
 // Lines typed at a number prompt: each refused one prints "Redo from start"
-// and the prompt is asked again; the end of input ends the asking.
+// and the prompt is asked again; the end of input ends the asking. Piped in,
+// the first refused line stops the asking.
 void TypeAtPrompt(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -56,6 +57,7 @@ void TypeAtPrompt(const std::string& text) {
   for (const std::string& line : lines) accepted += platform::ParseSingleReply(line).has_value();
 
   platform::MemoryConsole console(lines);
+  console.TypeAnswers();
   std::size_t read = 0;
   while (const std::optional<float> value = console.ReadSingleOrEnd("N: ")) {
     FUZZ_CHECK(std::isfinite(*value));
@@ -63,9 +65,11 @@ void TypeAtPrompt(const std::string& text) {
   }
   FUZZ_CHECK(read == accepted);
   FUZZ_CHECK(console.RepliesLeft() == 0);
+  // Each reply is echoed after its prompt, on a line of its own that starts
+  // with the prompt: a refusal is the line after it.
   std::size_t redo = 0;
-  for (std::size_t at = console.Output().find("Redo from start\n"); at != std::string::npos;
-       at = console.Output().find("Redo from start\n", at + 1)) {
+  for (std::size_t at = console.Output().find("\nRedo from start\n"); at != std::string::npos;
+       at = console.Output().find("\nRedo from start\n", at + 1)) {
     ++redo;
   }
   FUZZ_CHECK(redo == lines.size() - accepted);
@@ -76,6 +80,19 @@ void TypeAtPrompt(const std::string& text) {
     stopped = true;
   }
   FUZZ_CHECK(stopped);
+
+  platform::MemoryConsole piped(lines);
+  std::size_t accepted_first = 0;
+  while (accepted_first < lines.size() && platform::ParseSingleReply(lines[accepted_first])) ++accepted_first;
+  std::size_t taken = 0;
+  bool refused = false;
+  try {
+    while (piped.ReadSingleOrEnd("N: ")) ++taken;
+  } catch (const platform::AnswerRefused&) {
+    refused = true;
+  }
+  FUZZ_CHECK(taken == accepted_first);
+  FUZZ_CHECK(refused == (accepted_first < lines.size()));
 }
 
 }  // namespace

@@ -47,15 +47,18 @@ struct ImportOptions {
 };
 
 void Info(platform::FileSystem& files, const std::string& base, std::optional<Variant> variant, std::ostream& out);
+// lines: those asked for, all when none; lines beyond the base's are an
+// error.
 void Dump(platform::FileSystem& files, const std::string& base, std::optional<Variant> variant,
-          const LineRange& lines, std::ostream& out);
+          const std::optional<LineRange>& lines, std::ostream& out);
 // format: a GDAL vector driver by name, in place of the one output's
 // extension tells. part: what an SVG drawing shows.
 void Export(platform::FileSystem& files, const std::string& base, const std::string& output,
             const std::optional<std::string>& format, std::optional<Variant> variant, std::ostream& err,
             const DrawingPart& part = {});
+// Tells on out what became of geometries of several parts.
 void Import(platform::FileSystem& files, const std::string& input, const std::string& base,
-            const ImportOptions& options, std::ostream& err);
+            const ImportOptions& options, std::ostream& out, std::ostream& err);
 // How compare and view read the two bases of a run and measure what it did.
 struct RunReading {
   std::optional<Variant> variant;

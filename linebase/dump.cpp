@@ -6,14 +6,31 @@
 namespace linebase {
 namespace {
 
+// As --lines takes it: A-B, A, or A-.
+std::string RangeText(const LineRange& range) {
+  if (range.first == range.last) return std::to_string(range.first);
+  return std::to_string(range.first) + "-" + (range.last == INT64_MAX ? "" : std::to_string(range.last));
+}
+
+// The points as stored: x y, or latitude longitude (latitude first, the
+// reverse of the x, y order of GeoJSON and CSV).
 template <typename T>
-void DumpLines(InputBase<T>& base, const LineRange& range, std::ostream& out) {
+void DumpLines(InputBase<T>& base, const std::optional<LineRange>& asked, std::ostream& out) {
+  const std::int64_t lines = base.LinesToVisit();
+  const LineRange range = asked.value_or(LineRange{});
+  if (asked && (range.first > lines || (range.last != INT64_MAX && range.last > lines))) {
+    throw Failure("--lines " + RangeText(range) + " goes beyond the lines of " + base.Location().name + ": it has " +
+                  (lines == 0 ? std::string("none") : Plural(lines, "line", "lines")) +
+                  (range.first <= lines ? " (" + std::to_string(range.first) + "- gives the lines from " +
+                                              std::to_string(range.first) + " to its last)"
+                                        : ""));
+  }
   TextWriter text(out);
-  text << "# " << base.Location().name << ": " << VariantName(VariantOf<T>()) << " base, "
-       << base.LinesToVisit() << " lines; each line record, then its points: "
-       << (core::kStoresLatitudeFirst<T> ? "point latitude longitude\n" : "point x y\n");
+  text << "# " << base.Location().name << ": " << VariantName(VariantOf<T>()) << " base, " << lines
+       << " lines; each line record, then its points in the order the base stores them: "
+       << (core::kStoresLatitudeFirst<T> ? "point latitude longitude (latitude first)\n" : "point x y\n");
   Line<T> line;
-  const std::int64_t last = std::min(range.last, base.LinesToVisit());
+  const std::int64_t last = std::min(range.last, lines);
   for (std::int64_t i = range.first; i <= last; ++i) {
     base.ReadLine(i, line);
     const core::LineIndexRecord& record = line.record;
@@ -43,7 +60,7 @@ void DumpLines(InputBase<T>& base, const LineRange& range, std::ostream& out) {
 }  // namespace
 
 void Dump(platform::FileSystem& files, const std::string& base_name, std::optional<Variant> variant,
-          const LineRange& range, std::ostream& out) {
+          const std::optional<LineRange>& range, std::ostream& out) {
   const BaseLocation location = LocateInputBase(files, base_name);
   const VariantChoice choice = ChooseVariant(files, location, variant);
   WithCoordinateType(choice.variant, [&]<typename T>() {

@@ -156,10 +156,10 @@ class GdalReader {
       throw Failure(where + ": its positions cannot be transformed to WGS 84: " + messages_.LastError());
     }
     if (geometry->Is3D() || geometry->IsMeasured()) extra_ = true;
-    const auto line = [&](const OGRSimpleCurve& curve, const std::string& part_where) {
-      WriteCurve(curve, code, aux1, aux2, part_where);
-    };
-    const auto part = [&](int k) { return where + ", part " + std::to_string(k + 1); };
+    const auto part = [&](std::size_t k) { return where + ", part " + std::to_string(k + 1); };
+    x_.clear();
+    y_.clear();
+    part_ends_.clear();
     switch (wkbFlatten(geometry->getGeometryType())) {
       case wkbPoint: {
         const OGRPoint& point = *geometry->toPoint();
@@ -169,21 +169,22 @@ class GdalReader {
         builder_.AddLineXY(x_.data(), y_.data(), 1, code, aux1, aux2, where);
         break;
       }
-      case wkbLineString: line(*geometry->toLineString(), where); break;
-      case wkbMultiLineString: {
-        const OGRMultiLineString& lines = *geometry->toMultiLineString();
-        for (int k = 0; k < lines.getNumGeometries(); ++k) line(*lines.getGeometryRef(k), part(k));
+      case wkbLineString:
+        AppendCurve(*geometry->toLineString(), where);
+        builder_.AddLineXY(x_.data(), y_.data(), x_.size(), code, aux1, aux2, where);
         break;
-      }
-      case wkbPolygon: WritePolygon(*geometry->toPolygon(), code, aux1, aux2, where, 0); break;
-      case wkbMultiPolygon: {
-        const OGRMultiPolygon& polygons = *geometry->toMultiPolygon();
-        int rings = 0;
-        for (int k = 0; k < polygons.getNumGeometries(); ++k) {
-          rings += WritePolygon(*polygons.getGeometryRef(k), code, aux1, aux2, where, rings);
-        }
+      case wkbMultiLineString:
+        for (const OGRLineString* curve : *geometry->toMultiLineString()) AppendCurve(*curve, part(part_ends_.size()));
+        builder_.AddPartsXY(x_.data(), y_.data(), part_ends_, code, aux1, aux2, where);
         break;
-      }
+      case wkbPolygon:
+        AppendRings(*geometry->toPolygon(), part);
+        builder_.AddPartsXY(x_.data(), y_.data(), part_ends_, code, aux1, aux2, where);
+        break;
+      case wkbMultiPolygon:
+        for (const OGRPolygon* polygon : *geometry->toMultiPolygon()) AppendRings(*polygon, part);
+        builder_.AddPartsXY(x_.data(), y_.data(), part_ends_, code, aux1, aux2, where);
+        break;
       case wkbMultiPoint: RefuseGeometry(where, "MultiPoint");
       case wkbGeometryCollection: RefuseGeometry(where, "GeometryCollection");
       default: RefuseGeometry(where, geometry->getGeometryName());
@@ -191,26 +192,21 @@ class GdalReader {
     extra_ = false;
   }
 
-  // Each ring a line; returns the rings written.
-  int WritePolygon(const OGRPolygon& polygon, float code, float aux1, float aux2, const std::string& where,
-                   int rings_before) {
-    int ring = 0;
-    for (const OGRLinearRing* curve : polygon) {
-      WriteCurve(*curve, code, aux1, aux2, where + ", part " + std::to_string(rings_before + ++ring));
-    }
-    return ring;
+  // Each ring a part (the outer ring, then the holes).
+  template <typename PartName>
+  void AppendRings(const OGRPolygon& polygon, const PartName& part) {
+    for (const OGRLinearRing* ring : polygon) AppendCurve(*ring, part(part_ends_.size()));
   }
 
-  void WriteCurve(const OGRSimpleCurve& curve, float code, float aux1, float aux2, const std::string& where) {
+  // The positions of a curve after those already in x_, y_, as a part.
+  void AppendCurve(const OGRSimpleCurve& curve, const std::string& where) {
     const int count = curve.getNumPoints();
-    x_.resize(static_cast<std::size_t>(count));
-    y_.resize(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
-      x_[static_cast<std::size_t>(k)] = Narrow(curve.getX(k), where);
-      y_[static_cast<std::size_t>(k)] = Narrow(curve.getY(k), where);
+      x_.push_back(Narrow(curve.getX(k), where));
+      y_.push_back(Narrow(curve.getY(k), where));
     }
     if (extra_) report_.extra_dimensions += count;
-    builder_.AddLineXY(x_.data(), y_.data(), x_.size(), code, aux1, aux2, where);
+    part_ends_.push_back(x_.size());
   }
 
   // One position NaN, NaN: how an export to a format without features
@@ -241,6 +237,7 @@ class GdalReader {
   std::unique_ptr<OGRCoordinateTransformation> transformation_;
   bool extra_ = false;  // the feature's positions have a height or measure
   std::vector<T> x_, y_;
+  std::vector<std::size_t> part_ends_;  // of the parts in x_, y_
 };
 
 }  // namespace

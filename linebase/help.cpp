@@ -55,9 +55,11 @@ Tells what the base BASE (files BASE.NDX and BASE.LSF) holds:
     PointRecordsUsed beyond the file, lines with point numbers not above 0,
     lines with LastPoint < FirstPoint - 1, ranges starting in point records
     1-5, point numbers that are not whole, LineCount claiming more lines than
-    the index holds, files whose length is not a whole number of records.
-    (LastPoint = FirstPoint - 1 is a line without points, as the filters
-    write one: a note, not an inconsistency.)
+    the index holds, files whose length is not a whole number of records,
+    and in a map base points that are no position on the globe (latitude
+    beyond 90 degrees north or south, longitude beyond 360 east or west, or
+    not a finite number). (LastPoint = FirstPoint - 1 is a line without
+    points, as the filters write one: a note, not an inconsistency.)
 Points are counted as the filters read them: a range past the end of the
 point file is read up to its last record.
 
@@ -71,11 +73,13 @@ constexpr std::string_view kDumpHelp = R"(usage: linebase dump BASE [--lines A-B
 Writes every line record of BASE and its points as text to standard output:
 a line "line N: code C, aux1 A, aux2 B, FirstPoint F, LastPoint L, K points",
 then one point a line: its number in the line (from 1) and its two
-coordinates as stored (x y, or latitude longitude), in the shortest form
-that reads back as the same number.
+coordinates in the order the base stores them, x y, or in a map base
+latitude longitude (latitude first, unlike GeoJSON and CSV), in the shortest
+form that reads back as the same number. The first line names the columns.
 
 options:
-  --lines A-B   only lines A to B (also A alone, or A- for A to the end)
+  --lines A-B   only lines A to B (also A alone, or A- for A to the end);
+                a range beyond the lines of BASE is an error
   --map         read BASE as a map base
   --drawing     read BASE as a drawing base
 )";
@@ -116,7 +120,8 @@ Coordinates are written in the shortest form that reads back as the same
 number, so that importing the GeoJSON or CSV gives the same base again, byte
 for byte, for any base that the filters or linebase wrote; so does importing
 a GeoPackage, Shapefile or FlatGeobuf. The output is written line by line,
-never held whole in memory, and appears under its name only when complete.
+never held whole in memory, and appears under its name only when complete:
+GeoJSON, CSV and SVG are written into OUT.partial, which then replaces OUT.
 
 options:
   --format DRIVER  the GDAL vector format to write (GPKG, "ESRI Shapefile",
@@ -142,9 +147,14 @@ carries them (as linebase export writes them) or the options give them.
 IN by its extension:
   .geojson (or .json)  a FeatureCollection, a Feature or a bare geometry.
                        LineString: one line. MultiLineString: one line a
-                       part. Polygon, MultiPolygon: one line a ring. Point:
-                       a one-point line. No geometry (null): a line without
-                       points. MultiPoint and GeometryCollection are refused.
+                       part. Polygon, MultiPolygon: one line a ring. Of a
+                       piece code (400-499), the parts of a MultiLineString,
+                       Polygon or MultiPolygon make one line of closed rings
+                       in order, as the filters thin it ring by ring: a part
+                       that does not end on its first point (an open part
+                       too) gets it again at its end. Point: a one-point
+                       line. No geometry (null): a line without points.
+                       MultiPoint and GeometryCollection are refused.
                        Map bases take [longitude, latitude]. The code comes
                        from the property named by --code-field (default
                        "code"), else from --code; aux1 and aux2 from the
@@ -154,7 +164,10 @@ IN by its extension:
                        columns line, code, point, x, y (or longitude,
                        latitude), aux1, aux2 in any order; rows of one line
                        together and in point order. The point and aux columns
-                       may be left out.
+                       may be left out; without a line column the file is
+                       one line. Fields separated by commas, semicolons or
+                       tabs, as the header row shows (the one that gives it
+                       the most fields); numbers with a decimal point.
   any other            a vector source GDAL reads (GeoPackage, Shapefile,
                        FlatGeobuf, KML, GML ...): the features of one layer
                        by the rules of the GeoJSON import, the code and aux1,
@@ -176,9 +189,12 @@ options:
   --control-points LIST the four control points as X1,Y1,X2,Y2,X3,Y3,X4,Y4
                         (longitude before latitude in a map base)
 
-A coordinate that the base cannot hold (magnitude 2^127 or more, NaN,
-infinity) is an error; nothing is written then. BASE appears only when
-complete.
+After geometries of several parts, a line on standard output tells how many
+parts became how many lines. A coordinate that the base cannot hold
+(magnitude 2^127 or more, NaN, infinity) is an error, and so is a map base's
+latitude beyond 90 degrees north or south or longitude beyond 360 east or
+west; the message names the feature or line and the point. Nothing is
+written then. BASE appears only when complete.
 )";
 
 constexpr std::string_view kCompareHelp = R"(usage: linebase compare BEFORE AFTER [OUT.svg] [OPTIONS]

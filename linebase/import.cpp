@@ -71,8 +71,32 @@ void RefuseGeometry(const std::string& where, const std::string& type) {
 template void ApplyHeaderOptions<float>(const ImportOptions&, core::BaseHeaders<float>&);
 template void ApplyHeaderOptions<double>(const ImportOptions&, core::BaseHeaders<double>&);
 
+namespace {
+
+// What became of the parts of MultiLineStrings and polygons.
+void TellParts(const std::string& input, const PartsReport& parts, std::ostream& out) {
+  if (parts.lines.geometries > 0) {
+    out << input << ": " << Plural(parts.lines.parts, "part", "parts") << " of "
+        << Plural(parts.lines.geometries, "MultiLineString or polygon", "MultiLineStrings or polygons")
+        << " became " << Plural(parts.lines.parts, "line", "lines") << ", a line a part\n";
+  }
+  if (parts.rings.geometries > 0) {
+    out << input << ": " << Plural(parts.rings.parts, "part", "parts") << " of "
+        << Plural(parts.rings.geometries, "MultiLineString or polygon", "MultiLineStrings or polygons")
+        << " of piece codes became " << Plural(parts.rings.geometries, "line", "lines")
+        << " of closed rings, a line a geometry";
+    if (parts.rings_closed > 0) {
+      out << " (" << Plural(parts.rings_closed, "open part", "open parts") << " closed by repeating "
+          << (parts.rings_closed == 1 ? "its" : "their") << " first point)";
+    }
+    out << '\n';
+  }
+}
+
+}  // namespace
+
 void Import(platform::FileSystem& files, const std::string& input, const std::string& base_name,
-            const ImportOptions& options, std::ostream& err) {
+            const ImportOptions& options, std::ostream& out, std::ostream& err) {
   // GeoJSON and CSV by their names are read here, as streams; the rest by
   // GDAL, which opens its sources itself.
   const std::string kind = FileKind(input);
@@ -99,6 +123,7 @@ void Import(platform::FileSystem& files, const std::string& input, const std::st
     });
     ApplyHeaderOptions(options, builder.Headers());
     builder.Finish();
+    TellParts(input, builder.Parts(), out);
   });
   if (report.extra_dimensions > 0) {
     err << "linebase: " << report.extra_dimensions

@@ -1,6 +1,8 @@
 // CSV into a base, streamed row by row: the layout of linebase export (one
 // row a point; a line without points is one row with empty point and
-// coordinates), columns found by their names, base fields in '#' lines.
+// coordinates), columns found by their names, base fields in '#' lines. The
+// fields are separated by commas, semicolons or tabs, as the header row
+// shows.
 
 #include <sstream>
 
@@ -22,9 +24,18 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// Fields separated by commas; a field in double quotes may hold commas, and
+// The separators a CSV file may use, in the order that wins a tie.
+constexpr char kSeparators[] = {',', ';', '\t'};
+
+std::string_view SeparatorName(char separator) {
+  if (separator == ';') return "semicolons";
+  if (separator == '\t') return "tabs";
+  return "commas";
+}
+
+// Fields split at the separator; a field in double quotes may hold it, and
 // "" stands for one quote inside it.
-std::vector<std::string> SplitFields(std::string_view row) {
+std::vector<std::string> SplitFields(std::string_view row, char separator) {
   std::vector<std::string> fields;
   std::string field;
   bool quoted = false;
@@ -43,7 +54,7 @@ std::vector<std::string> SplitFields(std::string_view row) {
     } else if (c == '"' && Trim(field).empty()) {
       field.clear();
       quoted = was_quoted = true;
-    } else if (c == ',') {
+    } else if (c == separator) {
       fields.push_back(was_quoted ? field : std::string(Trim(field)));
       field.clear();
       was_quoted = false;
@@ -53,6 +64,21 @@ std::vector<std::string> SplitFields(std::string_view row) {
   }
   fields.push_back(was_quoted ? field : std::string(Trim(field)));
   return fields;
+}
+
+// The separator of a file, told by its header row: the one of kSeparators
+// that splits it into the most fields.
+char SeparatorOf(std::string_view header) {
+  char best = kSeparators[0];
+  std::size_t most = 0;
+  for (const char separator : kSeparators) {
+    const std::size_t fields = SplitFields(header, separator).size();
+    if (fields > most) {
+      most = fields;
+      best = separator;
+    }
+  }
+  return best;
 }
 
 struct Columns {
@@ -135,8 +161,9 @@ class CsvReader {
 
   void Header(const std::string& row) {
     header_seen_ = true;
+    separator_ = SeparatorOf(row);
     std::vector<std::string> names;
-    for (const std::string& field : SplitFields(row)) names.push_back(Lower(field));
+    for (const std::string& field : SplitFields(row, separator_)) names.push_back(Lower(field));
     columns_.line = Find(names, {"line"});
     columns_.point = Find(names, {"point"});
     const std::string code_field = Lower(options_.code_field);
@@ -145,14 +172,32 @@ class CsvReader {
     columns_.y = Find(names, {"y", "latitude", "lat"});
     columns_.aux1 = Find(names, {"aux1"});
     columns_.aux2 = Find(names, {"aux2"});
-    if (columns_.line < 0) throw Failure(Where() + ": no \"line\" column (the header row names the columns)");
+    const std::string among = " among its " + std::to_string(names.size()) +
+                              (names.size() == 1 ? " field" : " fields") + " separated by " +
+                              std::string(SeparatorName(separator_));
     if (columns_.x < 0 || columns_.y < 0) {
-      throw Failure(Where() + ": no coordinate columns (x and y, or longitude and latitude)");
+      throw Failure(Where() + ": no coordinate columns (x and y, or longitude and latitude)" + among);
     }
     if (columns_.code < 0 && !options_.code) {
-      throw Failure(Where() + ": no \"" + options_.code_field + "\" column (name it with --code-field, or give --code N)");
+      throw Failure(Where() + ": no \"" + options_.code_field + "\" column" + among +
+                    " (name it with --code-field, or give --code N)");
     }
   }
+
+  // How a number that does not read is told; a decimal comma in a file
+  // separated otherwise is named.
+  std::string NotANumber(const std::string& text, bool too_large, std::string_view too_large_text) const {
+    if (too_large) return "is " + std::string(too_large_text);
+    std::string told = "is not a number";
+    if (separator_ != ',' && text.find(',') != std::string::npos) {
+      told += " (the fields are separated by " + std::string(SeparatorName(separator_)) +
+              ": write numbers with a decimal point)";
+    }
+    return told;
+  }
+
+  // The line being read, in messages.
+  std::string LineName() const { return columns_.line < 0 ? "the line" : "line " + line_key_; }
 
   static std::string Field(const std::vector<std::string>& fields, int column) {
     return column >= 0 && static_cast<std::size_t>(column) < fields.size() ? fields[static_cast<std::size_t>(column)]
@@ -165,8 +210,8 @@ class CsvReader {
     bool too_large = false;
     const std::optional<float> value = platform::ParseNumberText<float>(text, &too_large);
     if (!value) {
-      throw Failure(Where() + ": " + std::string(what) + " \"" + text + "\" is " +
-                    (too_large ? "too large for an MBF single" : "not a number"));
+      throw Failure(Where() + ": " + std::string(what) + " \"" + text + "\" " +
+                    NotANumber(text, too_large, "too large for an MBF single"));
     }
     return *value;
   }
@@ -175,16 +220,17 @@ class CsvReader {
     bool too_large = false;
     const std::optional<T> value = platform::ParseNumberText<T>(text, &too_large);
     if (!value) {
-      throw Failure(Where() + ": coordinate \"" + text + "\" is " +
-                    (too_large ? "too large for a line data base" : "not a number"));
+      throw Failure(Where() + ": coordinate \"" + text + "\" " +
+                    NotANumber(text, too_large, "too large for a line data base"));
     }
     return *value;
   }
 
+  // Without a line column, every row is a point of one line.
   void Data(const std::string& row) {
-    const std::vector<std::string> fields = SplitFields(row);
+    const std::vector<std::string> fields = SplitFields(row, separator_);
     const std::string line = Field(fields, columns_.line);
-    if (line.empty()) throw Failure(Where() + ": the line column is empty");
+    if (columns_.line >= 0 && line.empty()) throw Failure(Where() + ": the line column is empty");
     if (!in_line_ || line != line_key_) {
       FlushLine();
       in_line_ = true;
@@ -193,7 +239,7 @@ class CsvReader {
       no_points_ = false;
       const std::optional<float> fallback = options_.code;
       if (Field(fields, columns_.code).empty() && !fallback) {
-        throw Failure(Where() + ": line " + line + " has no code (give --code N for lines without one)");
+        throw Failure(Where() + ": " + LineName() + " has no code (give --code N for lines without one)");
       }
       code_ = Single(fields, columns_.code, "code", fallback.value_or(0.0f));
       aux1_ = Single(fields, columns_.aux1, "aux1", 0.0f);
@@ -204,16 +250,16 @@ class CsvReader {
     const std::string point = Field(fields, columns_.point);
     if (x.empty() && y.empty() && point.empty()) {
       // The row of a line without points.
-      if (!first_.empty() || no_points_) throw Failure(Where() + ": line " + line + " has a row without a point");
+      if (!first_.empty() || no_points_) throw Failure(Where() + ": " + LineName() + " has a row without a point");
       no_points_ = true;
       return;
     }
-    if (no_points_) throw Failure(Where() + ": line " + line + " was given as a line without points");
+    if (no_points_) throw Failure(Where() + ": " + LineName() + " was given as a line without points");
     if (x.empty() || y.empty()) throw Failure(Where() + ": a point needs both coordinates");
     if (columns_.point >= 0) {
       const std::size_t expected = first_.size() + 1;
       if (point != std::to_string(expected)) {
-        throw Failure(Where() + ": point \"" + point + "\" of line " + line + " where point " +
+        throw Failure(Where() + ": point \"" + point + "\" of " + LineName() + " where point " +
                       std::to_string(expected) + " was due (the rows of a line come together, in point order)");
       }
     }
@@ -226,8 +272,10 @@ class CsvReader {
 
   void FlushLine() {
     if (!in_line_) return;
+    const std::string from_row = "from row " + std::to_string(line_row_);
     builder_.AddLine(first_, second_, code_, aux1_, aux2_,
-                     name_ + " line " + line_key_ + " (from row " + std::to_string(line_row_) + ")");
+                     columns_.line < 0 ? name_ + " (one line: no \"line\" column; " + from_row + ")"
+                                       : name_ + " line " + line_key_ + " (" + from_row + ")");
     first_.clear();
     second_.clear();
     in_line_ = false;
@@ -237,6 +285,7 @@ class CsvReader {
   const ImportOptions& options_;
   BaseBuilder<T>& builder_;
   Columns columns_;
+  char separator_ = ',';
   bool header_seen_ = false;
   std::int64_t row_number_ = 0;
   bool in_line_ = false;

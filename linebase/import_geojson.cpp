@@ -330,16 +330,13 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
       throw Failure(where + ": the coordinates do not nest as a " + feature.type + "'s do");
     }
     if (line_depth == 0) return WriteLine(c, 0, std::min<std::size_t>(c.x.size(), 1), code, aux1, aux2, where);
-    // One line for each array at the depth of lines.
-    std::size_t start = 0;
-    int part = 0;
+    if (line_depth == 1) return WriteLine(c, 0, c.x.size(), code, aux1, aux2, where);
+    // The arrays at the depth of lines are the parts.
+    part_ends_.clear();
     for (const auto& close : c.closes) {
-      if (close.depth != line_depth) continue;
-      ++part;
-      const std::string part_where = line_depth == 1 ? where : where + ", part " + std::to_string(part);
-      WriteLine(c, start, close.end, code, aux1, aux2, part_where);
-      start = close.end;
+      if (close.depth == line_depth) part_ends_.push_back(close.end);
     }
+    builder_.AddPartsXY(c.x.data(), c.y.data(), part_ends_, code, aux1, aux2, where);
   }
 
   // The positions from ... to of the coordinates as one line.
@@ -361,6 +358,7 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
   std::int64_t feature_number_ = 0;
   Coordinates<T> control_points_;
   bool root_seen_ = false;
+  std::vector<std::size_t> part_ends_;  // of the feature being written
 
   // The coordinates being read: where they go, how they are named in
   // messages, what each open array holds so far (0 nothing, 'n' numbers, 'a'

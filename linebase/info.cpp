@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "linebase/commands.h"
+#include "linebase/map_position_text.h"
 #include "linebase/report.h"
 #include "platform/file_replacement.h"
 
 namespace linebase {
 namespace {
-
-std::string Plural(std::int64_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
 
 std::string Examples(const LineFinding& finding) {
   std::string text;
@@ -86,6 +83,14 @@ std::vector<std::string> Inconsistencies(const BaseFindings<T>& f) {
   line_finding(summary.reversed, "LastPoint < FirstPoint - 1: no points");
   line_finding(summary.in_reserved, "range starts in point records 1-5 (the header block and control points)");
   line_finding(summary.fractional, "point numbers that are not whole numbers");
+  if (summary.off_globe.count > 0) {
+    const auto& first = summary.first_off_globe;
+    line_finding(summary.off_globe,
+                 "points that are no position on the globe (latitude beyond 90 degrees north or south, longitude "
+                 "beyond 360 east or west, or not a finite number; x, y of a drawing base read as a map base?)");
+    lines.back() += "; the first, line " + std::to_string(first.line) + " point " + std::to_string(first.point) +
+                    ": " + MapPositionFaultText(first.fault, first.latitude, first.longitude);
+  }
   return lines;
 }
 

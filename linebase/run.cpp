@@ -261,7 +261,7 @@ void RunCommand(platform::FileSystem& files, const std::string& command, const A
     Info(files, positional[0], arguments.variant, out);
   } else if (command == "dump") {
     ExpectPositional(arguments, 1, 1, "linebase dump BASE [--lines A-B] [--map|--drawing]");
-    Dump(files, positional[0], arguments.variant, arguments.lines.value_or(LineRange{}), out);
+    Dump(files, positional[0], arguments.variant, arguments.lines, out);
   } else if (command == "export") {
     ExpectPositional(arguments, 2, 2, "linebase export BASE OUT [OPTIONS]");
     Export(files, positional[0], positional[1], arguments.format, arguments.variant, err, arguments.part);
@@ -272,7 +272,7 @@ void RunCommand(platform::FileSystem& files, const std::string& command, const A
     }
     ImportOptions options = arguments.import;
     options.variant = *arguments.variant;
-    Import(files, positional[0], positional[1], options, err);
+    Import(files, positional[0], positional[1], options, out, err);
   } else if (command == "compare") {
     ExpectPositional(arguments, 2, 3, "linebase compare BEFORE AFTER [OUT.svg] [OPTIONS]");
     CompareOptions options = arguments.compare;

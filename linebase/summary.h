@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/line_kind.h"
+#include "core/map_position.h"
 #include "linebase/bounding_box.h"
 #include "linebase/input_base.h"
 
@@ -63,6 +64,15 @@ struct Summary {
   LineFinding past_end;      // range runs past the end of the point file
   LineFinding in_reserved;   // starts in point records 1-5
   LineFinding fractional;    // point numbers that are not whole
+  // Map bases: lines with a point that is no position on the globe, and the
+  // first such point (its line, its number in the line from 1, as stored).
+  LineFinding off_globe;
+  struct OffGlobe {
+    std::int64_t line = 0;
+    std::int32_t point = 0;
+    T latitude = 0, longitude = 0;
+    core::MapPositionFault fault = core::MapPositionFault::kNone;
+  } first_off_globe;
 };
 
 template <typename T>
@@ -83,6 +93,15 @@ Summary<T> Summarise(InputBase<T>& base) {
     kind.points += line.count;
     const auto [x, y] = core::StoredToXY<T, const T*>(line.first.data(), line.second.data());
     for (std::int32_t k = 0; k < line.count; ++k) summary.box.Add(x[k], y[k]);
+    if constexpr (core::kStoresLatitudeFirst<T>) {
+      for (std::int32_t k = 0; k < line.count; ++k) {
+        const core::MapPositionFault fault = core::FaultOfMapPosition(line.first[k], line.second[k]);
+        if (fault == core::MapPositionFault::kNone) continue;
+        if (summary.off_globe.count == 0) summary.first_off_globe = {i, k + 1, line.first[k], line.second[k], fault};
+        summary.off_globe.Add(i);
+        break;
+      }
+    }
 
     switch (line.state) {
       case core::LineState::kNonPositive: summary.non_positive.Add(i); break;

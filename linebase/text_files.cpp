@@ -38,28 +38,18 @@ OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c) {
 int OutputFile::Buffer::sync() { return Send() ? 0 : -1; }
 
 OutputFile::OutputFile(platform::FileSystem& files, std::string path)
-    : files_(files), path_(std::move(path)), temporary_(files.TemporaryName(path_, "linebase")), stream_(nullptr) {
-  // A file left under the temporary name by an earlier run is started afresh.
-  files_.Remove(temporary_);
-  file_ = AsFailure("cannot create", path_, [&] { return files_.OpenForUpdate(temporary_); });
+    : path_(std::move(path)), replacement_(files), stream_(nullptr) {
+  file_ = AsFailure("cannot create", path_, [&] { return replacement_.Add(path_); });
   buffer_ = std::make_unique<Buffer>(*file_);
   stream_.rdbuf(buffer_.get());
 }
 
-OutputFile::~OutputFile() {
-  if (committed_) return;
-  stream_.rdbuf(nullptr);
-  buffer_.reset();
-  file_.reset();
-  files_.Remove(temporary_);
-}
+OutputFile::~OutputFile() { stream_.rdbuf(nullptr); }
 
 void OutputFile::Commit() {
   stream_.flush();
   if (!stream_) throw Failure("cannot write " + path_ + ": " + buffer_->Failure());
-  AsFailure("cannot write", path_, [&] { file_->Close(); });
-  AsFailure("cannot create", path_, [&] { files_.Rename(temporary_, path_); });
-  committed_ = true;
+  AsFailure("cannot write", path_, [&] { replacement_.Commit(); });
 }
 
 InputFile::Buffer::Buffer(platform::ByteFile& file) : file_(file), bytes_(kBufferBytes) {

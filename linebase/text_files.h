@@ -1,8 +1,9 @@
 #pragma once
 
 // Text files of linebase through the platform's file services: a file
-// written under a temporary name that takes its own name only when complete,
-// and a file read as a stream, each through a buffer of its own.
+// written as a partial file that takes its own name only when complete
+// (platform::FileReplacement), and a file read as a stream, each through a
+// buffer of its own.
 
 #include <cstdint>
 #include <istream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "linebase/text_output.h"
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 
 namespace linebase {
@@ -29,8 +31,9 @@ decltype(auto) AsFailure(std::string_view what, const std::string& path, Step&& 
   }
 }
 
-// A file written under a temporary name beside its final one and renamed
-// when Commit is called; removed when the command fails before that.
+// A file written into its partial file beside it, which replaces it when
+// Commit is called and is removed when the command fails before that. A
+// second command writing the same file meanwhile is refused.
 class OutputFile {
  public:
   OutputFile(platform::FileSystem& files, std::string path);
@@ -61,13 +64,13 @@ class OutputFile {
     std::string failure_;
   };
 
-  platform::FileSystem& files_;
   std::string path_;
-  std::string temporary_;
+  // Declared first: it outlives the file it gives, and removes the partial
+  // file of an output abandoned.
+  platform::FileReplacement replacement_;
   std::unique_ptr<platform::ByteFile> file_;
   std::unique_ptr<Buffer> buffer_;
   std::ostream stream_;
-  bool committed_ = false;
 };
 
 // An existing file read as a stream. A failure of the system on the way

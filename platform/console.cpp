@@ -112,6 +112,13 @@ void Console::PrintNumber(double value) {
   Print(text);
 }
 
+void Console::RefuseAnswer(std::string_view prompt, std::string_view answer,
+                           std::initializer_list<std::string_view> lines) {
+  for (const std::string_view line : lines) PrintLine(line);
+  if (AnswersTyped()) return;
+  throw AnswerRefused("Answer refused at " + std::string(prompt) + "\"" + std::string(answer) + "\"");
+}
+
 std::string Console::ReadText(std::string_view prompt) {
   std::optional<std::string> line = ReadLine(prompt);
   if (!line) throw RunFailure(kInputPastEnd);
@@ -130,7 +137,7 @@ std::optional<T> Console::ReadNumberOrEnd(std::string_view prompt) {
       value = ParseDoubleReply(*line);
     }
     if (value) return value;
-    PrintLine("Redo from start");
+    RefuseAnswer(prompt, *line, {"Redo from start"});
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,18 @@ class Console {
   virtual void WaitKey() = 0;
   // Sends what is pending to the screen.
   virtual void Flush() {}
+  // True when the answers are typed at a terminal, where a refused answer is
+  // asked again; answers piped in are not.
+  virtual bool AnswersTyped() const { return false; }
+  // False when there is no dialogue to show: no title screen, no prompts and
+  // no progress counter, only the lines a run prints.
+  virtual bool ShowsDialogue() const { return true; }
+  // Refuses the answer given at a prompt: shows the lines that say why, and
+  // then, unless the answers are typed, stops the run (AnswerRefused) naming
+  // the prompt and the answer, since the answers after it were meant for the
+  // prompts after it. Returns when the prompt is to be asked again.
+  virtual void RefuseAnswer(std::string_view prompt, std::string_view answer,
+                            std::initializer_list<std::string_view> lines);
 
   void PrintLine(std::string_view text) {
     Print(text);
@@ -42,7 +55,7 @@ class Console {
   // A text reply: the typed line without its surrounding blanks. The end of
   // input stops the run with "Input past end: standard input".
   std::string ReadText(std::string_view prompt);
-  // A number reply, asked again after "Redo from start" until it is one.
+  // A number reply, refused with "Redo from start" until it is one.
   // The end of input stops the run with "Input past end: standard input".
   float ReadSingle(std::string_view prompt);
   double ReadDouble(std::string_view prompt);

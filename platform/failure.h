@@ -12,4 +12,11 @@ class RunFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An answer refused where it cannot be asked again: "Answer refused at
+// PROMPT: "ANSWER"".
+class AnswerRefused : public RunFailure {
+ public:
+  using RunFailure::RunFailure;
+};
+
 }  // namespace platform

@@ -87,13 +87,16 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens a file for reading; a file that does not exist is created empty.
+  // Opens an existing file for reading; a missing one is refused ("Path not
+  // found: NAME"), never created.
   virtual std::unique_ptr<ByteFile> OpenForReading(const std::string& name) = 0;
   // Opens a file for reading and writing; created when missing, not emptied
   // when present.
   virtual std::unique_ptr<ByteFile> OpenForUpdate(const std::string& name) = 0;
-  // The whole contents of a text file, or empty when it cannot be opened.
-  virtual std::optional<std::string> ReadTextFile(const std::string& name) = 0;
+  // The whole contents of a text file, or empty when it cannot be opened;
+  // reason, when given, then tells why in the console's words ("Path not
+  // found"). A failure while it is read stops the run (FileFailure).
+  virtual std::optional<std::string> ReadTextFile(const std::string& name, std::string* reason = nullptr) = 0;
   // True when both names reach the same file (the same path, or the same file
   // through another name).
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;

@@ -32,12 +32,17 @@ constexpr std::size_t kReportBytes = 512;
 char g_report[kReportBytes];
 std::size_t g_report_size = 0;
 
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+constexpr std::size_t kScreenResetBytes = 64;
+char g_screen_reset[kScreenResetBytes];
+std::atomic<std::size_t> g_screen_reset_size{0};
 
-void WriteReport() {
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free,
+              "the signal handler needs lock-free atomics");
+
+void WriteAllOf(int descriptor, const char* text, std::size_t size) {
   std::size_t done = 0;
-  while (done < g_report_size) {
-    const ssize_t put = ::write(STDERR_FILENO, g_report + done, g_report_size - done);
+  while (done < size) {
+    const ssize_t put = ::write(descriptor, text + done, size - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;
     done += static_cast<std::size_t>(put);
@@ -51,10 +56,11 @@ void EndRun(int signal_number) {
   if (!g_state.compare_exchange_strong(expected, kEnding)) return;
   const int terminal = g_terminal_descriptor.load();
   if (terminal >= 0) ::tcsetattr(terminal, TCSANOW, &g_terminal);
+  WriteAllOf(STDOUT_FILENO, g_screen_reset, g_screen_reset_size.load());
   for (int slot = 0; slot < kPartialSlots; ++slot) {
     if (g_partial_states[slot].load() == kNoted) ::unlink(g_partial_paths[slot]);
   }
-  WriteReport();
+  WriteAllOf(STDERR_FILENO, g_report, g_report_size);
   ::_exit(128 + signal_number);
 }
 
@@ -102,6 +108,13 @@ void NoteTerminalSettings(int descriptor, const termios& settings) {
 }
 
 void ForgetTerminalSettings() { g_terminal_descriptor.store(-1); }
+
+void NoteScreenReset(std::string_view sequence) {
+  g_screen_reset_size.store(0);
+  const std::size_t size = std::min(sequence.size(), kScreenResetBytes);
+  if (size > 0) std::memcpy(g_screen_reset, sequence.data(), size);
+  g_screen_reset_size.store(size);
+}
 
 void HoldInterruptions() {
   int expected = g_state.load();

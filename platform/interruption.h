@@ -9,7 +9,8 @@ namespace platform {
 
 // How a filter run ends on a signal. Once installed:
 // - SIGINT, SIGTERM, SIGHUP and SIGQUIT restore the terminal (when a wait has
-//   changed it), remove the partial files noted below, write the report to
+//   changed it, and its screen when the console set it up), remove the
+//   partial files noted below, write the report to
 //   standard error and end the program with exit status 128 + the signal
 //   number. While files are being put in place (HoldInterruptions), and from
 //   then on, they no longer end the run: it finishes.
@@ -29,6 +30,10 @@ void ForgetPartialFile(int slot);
 // them.
 void NoteTerminalSettings(int descriptor, const termios& settings);
 void ForgetTerminalSettings();
+
+// What the handler writes to standard output first, to give a terminal its
+// screen back (a scroll region reset); empty for none. At most 64 bytes.
+void NoteScreenReset(std::string_view sequence);
 
 // Files are about to be put in place: from now on a signal does not end the
 // run. When a signal is already ending it, this call does not return.

@@ -5,8 +5,7 @@ namespace platform {
 std::optional<std::string> MemoryConsole::ReadLine(std::string_view prompt) {
   Print(prompt);
   if (next_ >= replies_.size()) return std::nullopt;
-  // The typed line is not echoed; the cursor goes to the next line.
-  EndLine();
+  PrintLine(replies_[next_]);
   return replies_[next_++];
 }
 

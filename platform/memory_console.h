@@ -9,8 +9,9 @@
 namespace platform {
 
 // A console for tests and in-process runs: the replies come from a list, the
-// output is kept as a plain transcript (the form written to a file), and the
-// waits return at once, as when standard input is not a terminal.
+// output is kept as a plain transcript (the form written to a file) in which
+// each reply is echoed after its prompt, and the waits return at once, as
+// when the answers are piped in.
 class MemoryConsole : public Console {
  public:
   explicit MemoryConsole(std::vector<std::string> replies = {}, bool terminal_output = false)
@@ -24,6 +25,10 @@ class MemoryConsole : public Console {
   void PauseOrKey(int) override { ++waits_; }
   void WaitKey() override { ++waits_; }
 
+  bool AnswersTyped() const override { return answers_typed_; }
+  // As at a terminal: a refused answer is asked again.
+  void TypeAnswers() { answers_typed_ = true; }
+
   const std::string& Output() const { return output_; }
   int Waits() const { return waits_; }
   std::size_t RepliesLeft() const { return replies_.size() - next_; }
@@ -34,6 +39,7 @@ class MemoryConsole : public Console {
   ScreenText screen_;
   std::string output_;
   int waits_ = 0;
+  bool answers_typed_ = false;
 };
 
 }  // namespace platform

@@ -72,6 +72,7 @@ std::uint64_t MemoryFileSystem::TotalBytes() const {
 }
 
 std::unique_ptr<ByteFile> MemoryFileSystem::OpenForReading(const std::string& name) {
+  if (refused_.count(name) == 0 && !name.empty() && !Has(name)) throw FileFailure("Path not found", name);
   return OpenForUpdate(name);
 }
 
@@ -84,9 +85,13 @@ std::unique_ptr<ByteFile> MemoryFileSystem::OpenForUpdate(const std::string& nam
   return std::make_unique<MemoryFile>(name, bytes, *this);
 }
 
-std::optional<std::string> MemoryFileSystem::ReadTextFile(const std::string& name) {
+std::optional<std::string> MemoryFileSystem::ReadTextFile(const std::string& name, std::string* reason) {
   const auto found = files_.find(name);
-  if (found == files_.end() || refused_.count(name) != 0) return std::nullopt;
+  const auto refused = refused_.find(name);
+  if (found == files_.end() || refused != refused_.end()) {
+    if (reason != nullptr) *reason = refused != refused_.end() ? refused->second : "Path not found";
+    return std::nullopt;
+  }
   return std::string(found->second->begin(), found->second->end());
 }
 

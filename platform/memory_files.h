@@ -36,7 +36,7 @@ class MemoryFileSystem : public FileSystem {
 
   std::unique_ptr<ByteFile> OpenForReading(const std::string& name) override;
   std::unique_ptr<ByteFile> OpenForUpdate(const std::string& name) override;
-  std::optional<std::string> ReadTextFile(const std::string& name) override;
+  std::optional<std::string> ReadTextFile(const std::string& name, std::string* reason = nullptr) override;
   bool SameFile(const std::string& a, const std::string& b) override { return a == b; }
   FileStatus Status(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;

@@ -161,14 +161,8 @@ std::string SystemReason(int error_number) {
 }
 
 std::unique_ptr<ByteFile> PosixFileSystem::OpenForReading(const std::string& name) {
-  // Read-only when present, so that an input on a read-only medium can be
-  // filtered; a missing input base is created empty.
-  if (name.empty()) Fail(ENOENT, "(empty name)");
-  int descriptor = TryOpen(name, O_RDONLY);
-  if (descriptor < 0) {
-    if (errno != ENOENT) Fail(errno, name);
-    descriptor = OpenDescriptor(name, O_RDWR | O_CREAT);
-  }
+  // Read-only, so that an input on a read-only medium can be filtered.
+  const int descriptor = OpenDescriptor(name, O_RDONLY);
   RefuseNonRecordFile(descriptor, name);
   return std::make_unique<PosixFile>(name, descriptor);
 }
@@ -179,15 +173,20 @@ std::unique_ptr<ByteFile> PosixFileSystem::OpenForUpdate(const std::string& name
   return std::make_unique<PosixFile>(name, descriptor);
 }
 
-std::optional<std::string> PosixFileSystem::ReadTextFile(const std::string& name) {
-  if (name.empty()) return std::nullopt;
+std::optional<std::string> PosixFileSystem::ReadTextFile(const std::string& name, std::string* reason) {
+  const auto refuse = [reason](int error_number) -> std::optional<std::string> {
+    if (reason != nullptr) *reason = SystemReason(error_number);
+    return std::nullopt;
+  };
+  if (name.empty()) return refuse(ENOENT);
   // A FIFO with no writer reads as an empty file.
   const int descriptor = TryOpen(name, O_RDONLY);
-  if (descriptor < 0) return std::nullopt;
+  if (descriptor < 0) return refuse(errno);
   struct stat status;
-  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+  const int error = ::fstat(descriptor, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+  if (error != 0) {
     ::close(descriptor);
-    return std::nullopt;
+    return refuse(error);
   }
   ClearNonBlocking(descriptor);
   std::string contents;

@@ -11,7 +11,7 @@ class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<ByteFile> OpenForReading(const std::string& name) override;
   std::unique_ptr<ByteFile> OpenForUpdate(const std::string& name) override;
-  std::optional<std::string> ReadTextFile(const std::string& name) override;
+  std::optional<std::string> ReadTextFile(const std::string& name, std::string* reason = nullptr) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   FileStatus Status(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;

@@ -1,6 +1,7 @@
 #include "platform/terminal_console.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/interruption.h"
+#include "platform/standard_output.h"
 
 namespace platform {
 namespace {
@@ -47,32 +49,51 @@ class KeyMode {
   bool active_ = false;
 };
 
-void WriteAll(const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return;  // a closed output is not a reason to stop filtering
-    }
-    done += static_cast<std::size_t>(put);
-  }
+// Saves the cursor, gives the whole terminal back to scrolling (which moves
+// the cursor home) and puts the cursor back.
+constexpr std::string_view kScrollRegionReset = "\x1b" "7\x1b[r\x1b" "8";
+
+// The rows and columns of the terminal on standard output; the screen's own
+// when the terminal does not tell.
+struct TerminalSize {
+  int rows = Console::kRows;
+  int columns = Console::kColumns;
+};
+
+TerminalSize SizeOfTerminal() {
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
+  return {size.ws_row, size.ws_col};
 }
+
+bool HoldsTheScreen(const TerminalSize& size) { return size.rows >= Console::kRows && size.columns >= Console::kColumns; }
 
 }  // namespace
 
 TerminalConsole::TerminalConsole()
     : input_terminal_(::isatty(STDIN_FILENO) == 1),
-      screen_(::isatty(STDOUT_FILENO) == 1),
+      output_terminal_(::isatty(STDOUT_FILENO) == 1),
+      screen_(output_terminal_ && HoldsTheScreen(SizeOfTerminal())),
       last_flush_(std::chrono::steady_clock::now()) {
   output_.reserve(kOutputBufferBytes);
+  if (screen_.Terminal() && SizeOfTerminal().rows > kRows) {
+    // The screen's rows scroll by themselves, so that what is printed on
+    // row 25 never runs below it.
+    output_ += "\x1b[1;" + std::to_string(kRows) + "r";
+    scroll_region_ = true;
+    NoteScreenReset(kScrollRegionReset);
+  }
 }
 
-TerminalConsole::~TerminalConsole() { Flush(); }
+TerminalConsole::~TerminalConsole() {
+  if (scroll_region_) output_ += kScrollRegionReset;
+  Flush();
+  if (scroll_region_) NoteScreenReset({});
+}
 
 void TerminalConsole::Flush() {
   if (!output_.empty()) {
-    WriteAll(output_);
+    WriteToStandardOutput(output_);
     output_.clear();
   }
   last_flush_ = std::chrono::steady_clock::now();
@@ -81,7 +102,7 @@ void TerminalConsole::Flush() {
 void TerminalConsole::FlushIfDue() {
   if (output_.size() >= kOutputBufferBytes) {
     Flush();
-  } else if (screen_.Terminal() && std::chrono::steady_clock::now() - last_flush_ >= kTerminalFlushInterval) {
+  } else if (output_terminal_ && std::chrono::steady_clock::now() - last_flush_ >= kTerminalFlushInterval) {
     Flush();
   }
 }
@@ -121,9 +142,7 @@ bool TerminalConsole::ReadInput() {
   }
 }
 
-std::optional<std::string> TerminalConsole::ReadLine(std::string_view prompt) {
-  Print(prompt);
-  Flush();
+std::optional<std::string> TerminalConsole::NextInputLine() {
   std::size_t end;
   while ((end = input_.find('\n', input_position_)) == std::string::npos) {
     if (!ReadInput()) break;
@@ -139,12 +158,48 @@ std::optional<std::string> TerminalConsole::ReadLine(std::string_view prompt) {
     input_position_ = 0;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  // A terminal echoes the Enter key; without one the cursor is moved on here,
-  // so that the screen (or the transcript) goes on below the reply.
-  if (input_terminal_) {
-    screen_.NoteLineEnd();
-  } else {
+  return line;
+}
+
+std::string TerminalConsole::TakeTypedAhead(bool& complete) {
+  std::string typed;
+  std::size_t i = 0;
+  complete = false;
+  for (; i < typed_ahead_.size() && !complete; ++i) {
+    const char c = typed_ahead_[i];
+    if (c == '\n' || c == '\r') {
+      complete = true;
+    } else if (c == '\x7f' || c == '\b') {
+      if (!typed.empty()) typed.pop_back();
+    } else if (static_cast<unsigned char>(c) >= ' ') {
+      typed += c;
+    }
+  }
+  typed_ahead_.erase(0, i);
+  return typed;
+}
+
+std::optional<std::string> TerminalConsole::ReadLine(std::string_view prompt) {
+  Print(prompt);
+  // The terminal echoes what is typed at it, Enter included, onto itself.
+  const bool terminal_echoes = input_terminal_ && output_terminal_;
+  bool complete = false;
+  std::string line = TakeTypedAhead(complete);
+  if (terminal_echoes) Print(line);
+  Flush();
+  if (!complete) {
+    const std::size_t typed_ahead = line.size();
+    std::optional<std::string> rest = NextInputLine();
+    if (!rest && typed_ahead == 0) return std::nullopt;
+    if (rest) line += *rest;
+  }
+  if (!terminal_echoes) {
+    Print(line);
     EndLine();
+  } else if (complete) {
+    EndLine();
+  } else {
+    screen_.NoteLineEnd();
   }
   return line;
 }
@@ -157,8 +212,17 @@ void TerminalConsole::PauseOrKey(int milliseconds) {
   struct pollfd waiting {STDIN_FILENO, POLLIN, 0};
   if (::poll(&waiting, 1, milliseconds) > 0 && (waiting.revents & POLLIN)) {
     char key;
-    // The key that ends the pause is not delivered to the first prompt.
+    // The key that ends the pause is not delivered to the first prompt; what
+    // was typed after it is, as the start of the first answer.
     (void)!::read(STDIN_FILENO, &key, 1);
+    char chunk[256];
+    for (;;) {
+      struct pollfd more {STDIN_FILENO, POLLIN, 0};
+      if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) break;
+      const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+      if (got <= 0) break;
+      typed_ahead_.append(chunk, static_cast<std::size_t>(got));
+    }
   }
 }
 

@@ -14,7 +14,12 @@ namespace platform {
 // afterwards, also when a signal ends the program through the handler of
 // interruption.h). When standard input is
 // not a terminal the waits return at once and consume nothing; when standard
-// output is not one, no escape sequence is written.
+// output is not one, no escape sequence is written. A terminal taller than
+// the screen holds it to its first 25 rows (a scroll region, given back at
+// the end and on a signal); one smaller than the screen gets the plain
+// transcript, as a file does. An answer the terminal
+// did not echo (piped in, or standard output sent to a file) is written
+// after its prompt, so that a transcript reads as the dialogue.
 class TerminalConsole : public Console {
  public:
   TerminalConsole();
@@ -28,12 +33,20 @@ class TerminalConsole : public Console {
   void PauseOrKey(int milliseconds) override;
   void WaitKey() override;
   void Flush() override;
+  bool AnswersTyped() const override { return input_terminal_; }
 
  private:
   void FlushIfDue();
   bool ReadInput();
+  std::optional<std::string> NextInputLine();
+  // What was typed after the key that ended the title pause, up to a line
+  // end (complete then), edits applied; echoed here, as the terminal did not.
+  std::string TakeTypedAhead(bool& complete);
 
   bool input_terminal_;
+  bool output_terminal_;
+  bool scroll_region_ = false;
+  std::string typed_ahead_;
   ScreenText screen_;
   std::string output_;
   std::chrono::steady_clock::time_point last_flush_;

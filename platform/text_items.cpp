@@ -14,6 +14,11 @@ constexpr char kDosEndOfFile = '\x1a';
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// " (ITEM)" after a message, for an item that is named.
+std::string Expected(std::string_view expected) {
+  return expected.empty() ? std::string() : " (" + std::string(expected) + ")";
+}
+
 }  // namespace
 
 TextItemReader::TextItemReader(std::string file_name, std::string contents)
@@ -22,14 +27,14 @@ TextItemReader::TextItemReader(std::string file_name, std::string contents)
   if (end != std::string::npos) contents_.resize(end);
 }
 
-std::string TextItemReader::NextText(BlankLine blank_line) {
+std::string TextItemReader::NextText(BlankLine blank_line, std::string_view expected) {
   const std::size_t n = contents_.size();
   std::size_t i = position_;
   // Lines that hold only blanks are skipped, unless such a line is the item.
   while (at_line_start_) {
     std::size_t j = i;
     while (j < n && IsBlank(contents_[j])) ++j;
-    if (j == n) throw RunFailure("Input past end of file: " + file_name_);
+    if (j == n) throw RunFailure("Input past end of file: " + file_name_ + Expected(expected));
     if (blank_line == BlankLine::kEmptyItem) break;
     if (contents_[j] == '\n') {
       i = j + 1;
@@ -70,24 +75,25 @@ std::string TextItemReader::NextText(BlankLine blank_line) {
   return item;
 }
 
-double TextItemReader::NextNumber() {
-  const std::string item = NextText();
+double TextItemReader::NextNumber(std::string_view expected) {
+  std::string item;
+  return NumberItem(expected, item);
+}
+
+double TextItemReader::NumberItem(std::string_view expected, std::string& item) {
+  item = NextText(BlankLine::kSkipped, expected);
   const std::optional<double> value = ParseDoubleReply(item);
   if (!value) {
-    throw RunFailure("Not a number in " + file_name_ + ": \"" + item + "\"");
+    throw RunFailure("Not a number in " + file_name_ + ": \"" + item + "\"" + Expected(expected));
   }
   return *value;
 }
 
-int TextItemReader::NextInteger() {
-  const std::string item = NextText();
-  const std::optional<double> value = ParseDoubleReply(item);
-  if (!value) {
-    throw RunFailure("Not a number in " + file_name_ + ": \"" + item + "\"");
-  }
-  const double whole = std::nearbyint(*value);
+int TextItemReader::NextInteger(std::string_view expected) {
+  std::string item;
+  const double whole = std::nearbyint(NumberItem(expected, item));
   if (whole < -32768.0 || whole > 32767.0) {
-    throw RunFailure("Overflow in " + file_name_ + ": \"" + item + "\"");
+    throw RunFailure("Overflow in " + file_name_ + ": \"" + item + "\"" + Expected(expected));
   }
   return static_cast<int>(whole);
 }

@@ -47,12 +47,13 @@ ProjectionModule::Status ProjectionModule::StatusOf(int projection_code) const {
   return projections_.Has(projection_code) ? Status::kUnusable : Status::kIllegal;
 }
 
-void ProjectionModule::Prepare(int& previous_projection_code, int projection_code,
+bool ProjectionModule::Prepare(int& previous_projection_code, int projection_code,
                                const ProjectionParameters& parameters) {
   // Set first, so that a failed initialisation is not tried again.
   previous_projection_code = projection_code;
   FailureReport report(console_, projection_error_);
   Initialise(projection_code, parameters, report);
+  return initialised_->status == Status::kReady;
 }
 
 bool ProjectionModule::ProjectPoint(GeographicPoint& geographic, PlanePoint& plane,

@@ -69,8 +69,10 @@ class ProjectionModule {
   // The initialisation that ProjectPoint runs first when
   // previous_projection_code differs from projection_code, alone: it sets
   // previous_projection_code and prints a refusal as ProjectPoint would.
-  // Modules prepared from the same parameters then transform alike.
-  void Prepare(int& previous_projection_code, int projection_code, const ProjectionParameters& parameters);
+  // Modules prepared from the same parameters then transform alike. True
+  // when the projection is set up: its code is known and its initialisation
+  // accepted the parameters.
+  bool Prepare(int& previous_projection_code, int projection_code, const ProjectionParameters& parameters);
 
   // The code of the last failure, 0 when none; kept until the next
   // initialisation or inverse call clears it.

@@ -14,8 +14,9 @@ namespace projlib {
 // written only by code 7. A code no projection has reads nothing further: the
 // message on row 25 and one key wait, then a normal return with the code kept.
 // A file that ends early or a word where a number belongs stops the run (the
-// reader throws platform::RunFailure).
-void ReadProjectionParameters(platform::TextItemReader& file, platform::Console& console,
+// reader throws platform::RunFailure, naming the item expected). False for a
+// code no projection has.
+bool ReadProjectionParameters(platform::TextItemReader& file, platform::Console& console,
                               int& projection_code, ProjectionParameters& parameters);
 
 // (|degrees| + |minutes| / 60 + |seconds| / 3600) times sign (+1 or -1).

@@ -21,13 +21,20 @@ std::unique_ptr<ProjectionUnit> Make() {
 using enum ParameterItem;
 
 // The layouts of the parameter file after the axes.
-constexpr ParameterItem kCentralMeridianAndScale[] = {kLongitude, kNumber};
-constexpr ParameterItem kStandardParallelsAndMeridian[] = {kLatitude, kLatitude, kLongitude};
-constexpr ParameterItem kCentralMeridian[] = {kLongitude};
+constexpr ParameterEntry kCentralMeridianAndScale[] = {{kLongitude, "central meridian"},
+                                                       {kNumber, "scale factor on the central meridian"}};
+constexpr ParameterEntry kStandardParallelsAndMeridian[] = {{kLatitude, "first standard parallel"},
+                                                            {kLatitude, "second standard parallel"},
+                                                            {kLongitude, "central meridian"}};
+constexpr ParameterEntry kCentralMeridian[] = {{kLongitude, "central meridian"}};
 // The scale factor, then three positions: the centre (its longitude not
-// read) and the two points of the central line.
-constexpr ParameterItem kScaleAndThreePositions[] = {kNumber,    kLatitude, kLongitude, kLatitude,
-                                                     kLongitude, kLatitude, kLongitude};
+// used) and the two points of the central line.
+constexpr ParameterEntry kScaleAndThreePositions[] = {
+    {kNumber, "scale factor at the centre"},       {kLatitude, "latitude of the centre"},
+    {kLongitude, "longitude of the centre"},       {kLatitude, "latitude of the first point"},
+    {kLongitude, "longitude of the first point"},  {kLatitude, "latitude of the second point"},
+    {kLongitude, "longitude of the second point"},
+};
 
 constexpr ProjectionEntry kProjections[] = {
     {1, kCentralMeridianAndScale, &Make<TransverseMercator>},

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "projlib/projection_unit.h"
 
@@ -14,11 +15,19 @@ enum class ParameterItem {
   kLongitude,  // an angle group whose positive hemisphere is E
 };
 
+// An item of a projection's parameter file: its kind and what it is, as the
+// messages about the file name it ("central meridian"; an angle group's
+// numbers and letter are "degrees of the central meridian" ...).
+struct ParameterEntry {
+  ParameterItem item;
+  std::string_view name;
+};
+
 // A row of the dispatch table: a projection code, the items its parameter
 // file holds after the axes, in order (they fill slots 3 on), and its unit.
 struct ProjectionEntry {
   int code;
-  std::span<const ParameterItem> items;
+  std::span<const ParameterEntry> items;
   std::unique_ptr<ProjectionUnit> (*make)();
 };
 

@@ -1,11 +1,11 @@
+#include "frame/command_line.h"
 #include "platform/environment.h"
 #include "platform/posix_files.h"
-#include "platform/terminal_console.h"
 #include "takvur/map_filter.h"
 
-int main() {
-  platform::TerminalConsole console;
+int main(int argc, char** argv) {
   platform::PosixFileSystem files;
   takvur::MapFilter program;
-  return frame::RunFilterMain(console, files, program, platform::EnvironmentValue(frame::kThreadsVariable));
+  return frame::FilterMain(argc, argv, files, program, platform::EnvironmentValue(frame::kThreadsVariable),
+                           LINE_THINNING_GUIDE);
 }

@@ -19,51 +19,74 @@ constexpr std::string_view kParameterPrompt = "ENTER FILENAME OF PROJECTION PARA
 constexpr std::string_view kOpenFailed = "AN ERROR HAS OCCURRED OPENING PROJECTION PARAMETERS FILE";
 constexpr std::string_view kReentry = "RETURNING TO ALLOW RE-ENTRY.";
 
+// The difference of two longitudes, in (-180, 180].
+double LongitudeDifference(double to, double from) {
+  double difference = std::fmod(to - from, 360.0);
+  if (difference > 180.0) {
+    difference -= 360.0;
+  } else if (difference <= -180.0) {
+    difference += 360.0;
+  }
+  return difference;
+}
+
+void KeepCopy(const core::LineBuffer<double>& line, core::LineBuffer<double>& copy) {
+  copy.first.assign(line.first.begin(), line.first.begin() + line.count);
+  copy.second.assign(line.second.begin(), line.second.begin() + line.count);
+  copy.count = line.count;
+}
+
 }  // namespace
 
 frame::FilterTexts MapFilter::Texts() const {
-  return {"   T  A  K  V  U  R", "ENTER KELVO INPUT DATA BASE: ", "ENTER KELVO OUTPUT DATA BASE: "};
+  return {"takvur",
+          "   T  A  K  V  U  R",
+          "ENTER KELVO INPUT DATA BASE: ",
+          "ENTER KELVO OUTPUT DATA BASE: ",
+          "IS A DRAWING DATA BASE: USE BORVEN",
+          "LINES WRITTEN AS READ: THE PROJECTION DOES NOT HOLD THERE",
+          "thousandths of the axes' unit (km: metres)"};
+}
+
+std::optional<frame::AnswerFlag> MapFilter::FlagBeforeTolerance() const {
+  return frame::AnswerFlag{"-p,--projection", "FILE", "the projection parameter file"};
 }
 
 void MapFilter::AskBeforeTolerance(platform::Console& console, platform::FileSystem& files) {
-  std::string name;
-  std::optional<std::string> contents;
   for (;;) {
-    name = console.ReadText(kParameterPrompt);
-    contents = files.ReadTextFile(name);
-    if (contents) break;
-    console.PrintLine(kOpenFailed);
-    console.PrintLine(kReentry);
+    const std::string name = console.ReadText(kParameterPrompt);
+    std::string reason;
+    std::optional<std::string> contents = files.ReadTextFile(name, &reason);
+    if (!contents) {
+      const std::string failure = reason + ": " + (name.empty() ? "(empty name)" : name);
+      console.RefuseAnswer(kParameterPrompt, name, {failure, kOpenFailed, kReentry});
+      continue;
+    }
+    platform::TextItemReader file(name, std::move(*contents));
+    const bool known = projlib::ReadProjectionParameters(file, console, projection_code_, projection_parameters_);
+    // Set up now, with its messages, so that no run goes on with a projection
+    // that cannot transform.
+    projlib::ProjectionModule module(console);
+    int previous_projection_code = 0;
+    if (known && module.Prepare(previous_projection_code, projection_code_, projection_parameters_)) return;
+    // The message of an unknown code stands on row 25.
+    if (!known) console.EndLine();
+    console.RefuseAnswer(kParameterPrompt, name, {kOpenFailed, kReentry});
   }
-  platform::TextItemReader file(name, std::move(*contents));
-  projlib::ReadProjectionParameters(file, console, projection_code_, projection_parameters_);
 }
 
 std::unique_ptr<frame::LineWork<double>> MapFilter::MakeLineWork(platform::Console& console,
                                                                  const core::LineThreads& threads) {
-  if (!initialised_) {
-    // What the first call of the run prints when it initialises the
-    // projection; every work prepares its own module the same way.
-    projlib::ProjectionModule module(initialisation_);
-    int previous_projection_code = 0;
-    module.Prepare(previous_projection_code, projection_code_, projection_parameters_);
-    initialised_ = true;
-  }
-  return std::make_unique<MapLineWork>(console, threads, projection_code_, projection_parameters_, initialisation_,
-                                       run_);
+  return std::make_unique<MapLineWork>(console, threads, projection_code_, projection_parameters_, run_);
 }
 
 MapLineWork::MapLineWork(platform::Console& console, const core::LineThreads& threads, int projection_code,
-                         const projlib::ProjectionParameters& parameters,
-                         const platform::RecordingConsole& initialisation, MapRunState& run)
+                         const projlib::ProjectionParameters& parameters, MapRunState& run)
     : work_(console, threads),
       projection_(console),
       projection_code_(projection_code),
       projection_parameters_(parameters),
-      initialisation_(initialisation),
       run_(run) {
-  // Its console lines are those of initialisation; the frame clears the
-  // console before each line.
   projection_.Prepare(previous_projection_code_, projection_code_, projection_parameters_);
 }
 
@@ -74,45 +97,56 @@ MapLineWork::Result MapLineWork::TreatLine(core::LineKind kind, core::LineBuffer
   called_ = count > 0;
   took_plane_point_ = false;
   plane_point_before_ = plane_point_;
+  KeepCopy(line, read_);
 
   // Every call is made, whatever an earlier one gave; only what is written
-  // depends on whether all of them succeeded.
-  bool clean = true;
+  // depends on whether all of them succeeded and came back.
+  bool projected = true;
+  bool finite = true;
   for (std::int32_t k = 0; k < count; ++k) {
     geographic_point_[1] = line.second[k];
     geographic_point_[2] = line.first[k];
-    const bool projected = projection_.ProjectPoint(geographic_point_, plane_point_, previous_projection_code_,
-                                                    projection_code_, projlib::kForward, projection_parameters_);
-    if (k == 0 && !projected) took_plane_point_ = true;
-    clean &= projected;
+    const bool done = projection_.ProjectPoint(geographic_point_, plane_point_, previous_projection_code_,
+                                               projection_code_, projlib::kForward, projection_parameters_);
+    if (k == 0 && !done) took_plane_point_ = true;
+    projected &= done;
     line.first[k] = plane_point_[1] * kPlaneScale;
     line.second[k] = plane_point_[2] * kPlaneScale;
-    clean &= std::isfinite(line.first[k]) && std::isfinite(line.second[k]);
+    finite &= std::isfinite(line.first[k]) && std::isfinite(line.second[k]);
   }
+  KeepCopy(line, projected_);
 
   core::ThinByKind(kind, line, squared_tolerance, work_);
 
+  // The kept points are the projected points in their order: each is
+  // compared with the point it was projected from.
+  bool back = true;
+  std::int32_t from = 0;
   for (std::int32_t k = 0; k < line.count; ++k) {
+    while (from < count && !(projected_.first[from] == line.first[k] && projected_.second[from] == line.second[k])) {
+      ++from;
+    }
     plane_point_[1] = line.first[k] / kPlaneScale;
     plane_point_[2] = line.second[k] / kPlaneScale;
-    clean &= projection_.ProjectPoint(geographic_point_, plane_point_, previous_projection_code_, projection_code_,
-                                      projlib::kInverse, projection_parameters_);
+    projected &= projection_.ProjectPoint(geographic_point_, plane_point_, previous_projection_code_,
+                                          projection_code_, projlib::kInverse, projection_parameters_);
     line.first[k] = geographic_point_[2];
     line.second[k] = geographic_point_[1];
-    clean &= std::isfinite(line.first[k]) && std::isfinite(line.second[k]);
+    back &= from < count &&
+            std::fabs(line.first[k] - read_.first[from]) <= kRoundTripDegrees &&
+            std::fabs(LongitudeDifference(line.second[k], read_.second[from])) <= kRoundTripDegrees;
+    ++from;
   }
 
   // A failed projection would leave a neighbour's position, or radians, in
-  // the line: such a line is written as it was read.
-  return clean ? Result::kTreated : Result::kWrittenAsRead;
+  // the line, and a projection that does not hold there would move its
+  // points: such a line is written as it was read.
+  if (!projected) return Result::kWrittenAsRead;
+  return finite && back ? Result::kTreated : Result::kNotHolding;
 }
 
-bool MapLineWork::Settle(platform::Console& console) {
+bool MapLineWork::Settle(platform::Console&) {
   if (!called_) return true;
-  if (!run_.initialisation_shown) {
-    initialisation_.ShowOn(console);
-    run_.initialisation_shown = true;
-  }
   const auto same = [](const projlib::PlanePoint& a, const projlib::PlanePoint& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
   };

@@ -2,35 +2,39 @@
 
 #include <memory>
 
+#include "core/line_buffer.h"
 #include "core/thinning.h"
 #include "frame/filter_frame.h"
-#include "platform/recording_console.h"
 #include "projlib/projection.h"
 #include "projlib/projection_types.h"
 
 namespace takvur {
 
-// What the lines of a map run hand on to each other, in line order.
+// What the lines of a map run hand on to each other, in line order: the
+// plane point of the projection calls as the last line left it, which a
+// point whose forward step fails takes.
 struct MapRunState {
-  // The initialisation's console lines are shown at the first line that
-  // calls the projection.
-  bool initialisation_shown = false;
-  // The plane point of the projection calls as the last line left it: a
-  // point whose forward step fails takes it.
   projlib::PlanePoint plane_point;
 };
 
 // The work on one map line: forward through its own projection module,
 // scaled by 1000, thinned in double precision, scaled back and inverse. A
-// line on which a projection step failed is written as read. Its lines are
-// independent but for one thing: when the forward step of a line's first
-// point fails, that point takes the plane point left by the line before,
-// which this work knows only when it treated that line itself; Settle tells.
+// line on which a projection step failed is written as read, and so is a
+// line whose kept points do not come back where they were read: a latitude
+// or a longitude (taken modulo 360) more than kRoundTripDegrees away, or no
+// number at all. Its lines are independent but for one thing: when the
+// forward step of a line's first point fails, that point takes the plane
+// point left by the line before, which this work knows only when it treated
+// that line itself; Settle tells.
 class MapLineWork : public frame::LineWork<double> {
  public:
+  // About 0.1 m on the ground.
+  static constexpr double kRoundTripDegrees = 1e-6;
+
+  // The projection is prepared from the parameters as the run's was, which
+  // succeeded.
   MapLineWork(platform::Console& console, const core::LineThreads& threads, int projection_code,
-              const projlib::ProjectionParameters& parameters, const platform::RecordingConsole& initialisation,
-              MapRunState& run);
+              const projlib::ProjectionParameters& parameters, MapRunState& run);
 
   Result TreatLine(core::LineKind kind, core::LineBuffer<double>& line, double squared_tolerance) override;
   bool Settle(platform::Console& console) override;
@@ -40,11 +44,14 @@ class MapLineWork : public frame::LineWork<double> {
   projlib::ProjectionModule projection_;
   int projection_code_;
   const projlib::ProjectionParameters& projection_parameters_;
-  const platform::RecordingConsole& initialisation_;
   MapRunState& run_;
   int previous_projection_code_ = 0;
   projlib::GeographicPoint geographic_point_;
   projlib::PlanePoint plane_point_;
+  // The line as read and as projected, to find where each kept point came
+  // from.
+  core::LineBuffer<double> read_;
+  core::LineBuffer<double> projected_;
 
   // Of the last line treated.
   bool called_ = false;                     // it called the projection
@@ -60,17 +67,16 @@ class MapLineWork : public frame::LineWork<double> {
 class MapFilter : public frame::FilterProgram<double> {
  public:
   frame::FilterTexts Texts() const override;
-  // The projection-parameter file, asked again until it opens, then read.
+  // The projection-parameter file, read and its projection set up at once:
+  // asked again until one opens and sets up.
   void AskBeforeTolerance(platform::Console& console, platform::FileSystem& files) override;
+  std::optional<frame::AnswerFlag> FlagBeforeTolerance() const override;
   std::unique_ptr<frame::LineWork<double>> MakeLineWork(platform::Console& console,
                                                         const core::LineThreads& threads) override;
 
  private:
   int projection_code_ = 0;
   projlib::ProjectionParameters projection_parameters_;
-  // The console lines of the initialisation, shown once.
-  platform::RecordingConsole initialisation_;
-  bool initialised_ = false;
   MapRunState run_;
 };
 

@@ -1,26 +1,17 @@
 // Whole runs of the built borven: answers piped in, or typed at a
 // pseudo-terminal, and the output base compared byte for byte.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
-#include <cstdlib>
+#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/terminal_run.h"
 #include "support/test_bases.h"
 
 namespace {
@@ -88,132 +79,11 @@ TEST(BorvenProgram, FailuresReportTwoLinesAndExitOne) {
   }
 }
 
-// A 25-row, 80-column screen fed with what the program writes to a terminal:
-// text, line ends and the cursor and clearing sequences.
-class Screen {
+class TerminalRun : public testing_support::TerminalRun {
  public:
-  Screen() { Clear(); }
-  void Feed(const std::string& bytes) {
-    for (char c : bytes) Put(c);
-  }
-  std::string Row(int row) const { return rows_[static_cast<std::size_t>(row - 1)]; }
-  std::string At(int row, int column, std::size_t length) const {
-    return Row(row).substr(static_cast<std::size_t>(column - 1), length);
-  }
-  int CursorRow() const { return row_; }
-
- private:
-  void Clear() {
-    for (auto& r : rows_) r.assign(80, ' ');
-    row_ = column_ = 1;
-  }
-  void Put(char c) {
-    if (!escape_.empty()) {
-      escape_ += c;
-      if (escape_.size() >= 2 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) Apply();
-      return;
-    }
-    if (c == '\x1b') {
-      escape_ = c;
-    } else if (c == '\r') {
-      column_ = 1;
-    } else if (c == '\n') {
-      if (row_ == 25) {
-        for (int r = 0; r < 24; ++r) rows_[r] = rows_[r + 1];
-        rows_[24].assign(80, ' ');
-      } else {
-        ++row_;
-      }
-    } else if (c >= ' ' && column_ <= 80) {
-      rows_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] = c;
-      ++column_;
-    }
-  }
-  void Apply() {
-    const std::string body = escape_.substr(2, escape_.size() - 3);
-    const char command = escape_.back();
-    escape_.clear();
-    if (command == 'J') {
-      Clear();
-    } else if (command == 'H') {
-      const std::size_t semicolon = body.find(';');
-      row_ = body.empty() ? 1 : std::atoi(body.substr(0, semicolon).c_str());
-      column_ = semicolon == std::string::npos ? 1 : std::atoi(body.substr(semicolon + 1).c_str());
-    }
-  }
-
-  std::array<std::string, 25> rows_;
-  int row_ = 1, column_ = 1;
-  std::string escape_;
+  explicit TerminalRun(const fs::path& directory) : testing_support::TerminalRun(BORVEN_PATH, directory) {}
 };
-
-class TerminalRun {
- public:
-  explicit TerminalRun(const fs::path& directory) {
-    struct winsize size {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (::chdir(directory.c_str()) != 0) ::_exit(126);
-      ::execl(BORVEN_PATH, BORVEN_PATH, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~TerminalRun() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) ::close(master_);
-  }
-  // Reads until the text has appeared (or the program ended); false on time out.
-  bool ReadUntil(const std::string& text, int seconds = 10) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (all_.find(text, searched_) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      struct pollfd ready {master_, POLLIN, 0};
-      if (::poll(&ready, 1, 100) <= 0) continue;
-      char chunk[4096];
-      const ssize_t got = ::read(master_, chunk, sizeof chunk);
-      if (got <= 0) return false;
-      all_.append(chunk, static_cast<std::size_t>(got));
-    }
-    const std::size_t end = all_.find(text, searched_) + text.size();
-    pending_.append(all_, searched_, end - searched_);
-    searched_ = end;
-    return true;
-  }
-  // What arrived since the last call.
-  std::string TakeOutput() {
-    std::string out;
-    out.swap(pending_);
-    return out;
-  }
-  void Type(const std::string& keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
-  int Wait() {
-    // Drain what is left so the program is never blocked on a full terminal.
-    ReadUntil("\x01\x02 never printed", 5);
-    pending_.append(all_, searched_, std::string::npos);
-    searched_ = all_.size();
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  void Signal(int signal_number) { ::kill(pid_, signal_number); }
-  bool Canonical() const {
-    struct termios settings;
-    return ::tcgetattr(master_, &settings) == 0 && (settings.c_lflag & ICANON) && (settings.c_lflag & ECHO);
-  }
-
- private:
-  int master_ = -1;
-  pid_t pid_ = -1;
-  std::string all_;
-  std::size_t searched_ = 0;
-  std::string pending_;
-};
+using testing_support::Screen;
 
 TEST(BorvenProgram, TerminalRunShowsTheScreenAtItsPositions) {
   TempDirectory dir;
@@ -254,10 +124,12 @@ TEST(BorvenProgram, TerminalRunShowsTheScreenAtItsPositions) {
   run.Type("-1\r");
   EXPECT_EQ(run.Wait(), 0);
   screen.Feed(run.TakeOutput());
-  // The counter of the last line on row 25, the pass's line break scrolled
-  // the screen by one row.
-  EXPECT_EQ(screen.At(23, 1, 45), "ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): -1");
-  EXPECT_EQ(screen.At(24, 1, 4), " 3  ");
+  // The counter of the last line on row 25; the pass's line break and the
+  // two lines of the summary scrolled the screen by three rows.
+  EXPECT_EQ(screen.At(21, 1, 45), "ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): -1");
+  EXPECT_EQ(screen.At(22, 1, 4), " 3  ");
+  EXPECT_EQ(screen.Row(23).substr(0, 31), " 3 LINES READ, 3 LINES WRITTEN ");
+  EXPECT_EQ(screen.Row(24).substr(0, 45), " 4 POINTS READ, 4 POINTS WRITTEN, 100.0% KEPT");
   EXPECT_EQ(ReadFile(dir.Path() / "OUT.NDX").size(), 80u);
 }
 

@@ -181,10 +181,12 @@ TEST(SystemFaults, PathsAndFilesThatCannotBeUsed) {
       // A device is never replaced by a file.
       Fault("output point file is a link to a device", "Bad file mode: OUT.LSF").Prepare(OutputPointsAreADevice),
       Fault("output index file is a link to a device", "Bad file mode: OUT.NDX").Prepare(OutputIndexIsADevice),
-      // The open is asked again; then the piped answers run out.
-      Fault("parameter file is a folder", "Input past end: standard input").TakvurOnly().Prepare(ParameterFileIsAFolder),
+      // Piped, the parameter file that does not open is not asked again.
+      Fault("parameter file is a folder", "Answer refused at ENTER FILENAME OF PROJECTION PARAMETERS: \"P.PRM\"")
+          .TakvurOnly()
+          .Prepare(ParameterFileIsAFolder),
       // Read without waiting for a writer: a file of no items.
-      Fault("parameter file is a FIFO", "Input past end of file: P.PRM")
+      Fault("parameter file is a FIFO", "Input past end of file: P.PRM (projection code)")
           .TakvurOnly()
           .Prepare(ParameterFileIsAFifo)
           .Deadline(5)
@@ -194,13 +196,14 @@ TEST(SystemFaults, PathsAndFilesThatCannotBeUsed) {
 }
 
 TEST(SystemFaults, InputPathsThatCannotBeOpened) {
-  // The input name is typed, not IN: through a file, or longer than a name
-  // may be.
-  const std::pair<std::string, std::string> cases[] = {
-      {"IN.NDX/IN", "Path not found: IN.NDX/IN.NDX"},
-      {std::string(300, 'B'), "Bad file name: " + std::string(300, 'B') + ".NDX"},
-  };
+  // The input name is typed, not IN: through a file, which names no base,
+  // or longer than a name may be.
   for (bool map : {false, true}) {
+    const std::string prompt = map ? "ENTER KELVO INPUT DATA BASE: " : "ENTER PIRANE INPUT DATA BASE: ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"IN.NDX/IN", "Answer refused at " + prompt + "\"IN.NDX/IN\""},
+        {std::string(300, 'B'), "Bad file name: " + std::string(300, 'B') + ".NDX"},
+    };
     for (const auto& [input, failure] : cases) {
       testing_support::TempDirectory dir;
       testing_support::PutBase(dir.Path(), "IN", LongLineBase(map));
@@ -218,25 +221,30 @@ TEST(SystemFaults, InputPathsThatCannotBeOpened) {
 
 TEST(SystemFaults, ParameterFilesThatEndEarlyOrHoldWords) {
   const std::vector<FaultCase> cases = {
-      ParameterFault("empty file", "Input past end of file: P.PRM", ""),
-      ParameterFault("only blank lines", "Input past end of file: P.PRM", "  \n\t\n\n"),
-      ParameterFault("ends after the code", "Input past end of file: P.PRM", "1\n"),
-      ParameterFault("ends inside an angle group", "Input past end of file: P.PRM",
+      ParameterFault("empty file", "Input past end of file: P.PRM (projection code)", ""),
+      ParameterFault("only blank lines", "Input past end of file: P.PRM (projection code)", "  \n\t\n\n"),
+      ParameterFault("ends after the code", "Input past end of file: P.PRM (semi-major axis)", "1\n"),
+      ParameterFault("ends inside an angle group",
+                     "Input past end of file: P.PRM (seconds of the second standard parallel)",
                      "2\n6378.2064\n6356.5838\n29,30,0,N\n45,30\n"),
-      ParameterFault("oblique Mercator without its last group", "Input past end of file: P.PRM",
+      ParameterFault("oblique Mercator without its last group",
+                     "Input past end of file: P.PRM (degrees of the longitude of the second point)",
                      "7\n6370.997\n6370.997\n0.9996\n40,0,0,N\n75,0,0,W\n39,0,0,N\n80,0,0,W\n41,0,0,N\n"),
-      ParameterFault("ends at a DOS end-of-file mark", "Input past end of file: P.PRM",
+      ParameterFault("ends at a DOS end-of-file mark", "Input past end of file: P.PRM (semi-minor axis)",
                      "4\n6378.2064\n\x1a"
                      "6356.5838\n75,0,0,W\n"),
-      ParameterFault("word for the code", "Not a number in P.PRM: \"TM\"",
+      ParameterFault("word for the code", "Not a number in P.PRM: \"TM\" (projection code)",
                      "TM\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n"),
-      ParameterFault("code beyond 16 bits", "Overflow in P.PRM: \"40000\"", "40000\n6378.2064\n6356.5838\n"),
-      ParameterFault("word for an axis", "Not a number in P.PRM: \"six\"", "1\n6378.2064\nsix\n75,0,0,W\n0.9996\n"),
-      ParameterFault("word for degrees", "Not a number in P.PRM: \"seventy-five\"",
+      ParameterFault("code beyond 16 bits", "Overflow in P.PRM: \"40000\" (projection code)",
+                     "40000\n6378.2064\n6356.5838\n"),
+      ParameterFault("word for an axis", "Not a number in P.PRM: \"six\" (semi-minor axis)",
+                     "1\n6378.2064\nsix\n75,0,0,W\n0.9996\n"),
+      ParameterFault("word for degrees", "Not a number in P.PRM: \"seventy-five\" (degrees of the central meridian)",
                      "1\n6378.2064\n6356.5838\nseventy-five,0,0,W\n0.9996\n"),
-      ParameterFault("number with a unit", "Not a number in P.PRM: \"30'\"",
+      ParameterFault("number with a unit", "Not a number in P.PRM: \"30'\" (minutes of the first standard parallel)",
                      "3\n6378.2064\n6356.5838\n33,30',0,N\n45,30,0,N\n96,0,0,W\n"),
-      ParameterFault("word for the scale factor", "Not a number in P.PRM: \"unit\"",
+      ParameterFault("word for the scale factor",
+                     "Not a number in P.PRM: \"unit\" (scale factor on the central meridian)",
                      "6\n6378.2064\n6356.5838\n75,0,0,W\nunit\n"),
   };
   RunTable(cases);

@@ -27,8 +27,11 @@ struct RunResult {
   }
 };
 
-void RunBorven(RunResult& run, const std::vector<std::string>& replies) {
+// typed: the replies come as typed at a terminal, where a refused one is
+// asked again; else as piped in.
+void RunBorven(RunResult& run, const std::vector<std::string>& replies, bool typed = false) {
   platform::MemoryConsole console(replies);
+  if (typed) console.TypeAnswers();
   borven::DrawingFilter program;
   run.failure = testing_support::RunSession(console, run.files, program);
   run.transcript = console.Output();
@@ -90,16 +93,22 @@ TEST(FilterRun, PassesAccumulateInTheOrderOfTheCodes) {
 struct EndCase {
   const char* id;
   std::vector<std::string> replies;
+  bool typed;
   std::string failure;
   bool headers_written;
 };
 
 const EndCase kEnds[] = {
-    {"code 0 at once", {"IN", "OUT", "2", "0"}, "", true},
-    {"end of input at the code prompt finishes", {"IN", "OUT", "2"}, "", true},
-    {"end of input at the tolerance prompt", {"IN", "OUT"}, "Input past end: standard input", false},
-    {"end of input at the first prompt", {}, "Input past end: standard input", false},
-    {"end of input while a number is refused", {"IN", "OUT", "x"}, "Input past end: standard input", false},
+    {"code 0 at once", {"IN", "OUT", "2", "0"}, false, "", true},
+    {"end of input at the code prompt finishes", {"IN", "OUT", "2"}, false, "", true},
+    {"end of input at the tolerance prompt", {"IN", "OUT"}, false, "Input past end: standard input", false},
+    {"end of input at the first prompt", {}, false, "Input past end: standard input", false},
+    {"a piped number refused", {"IN", "OUT", "x", "2", "0"}, false, "Answer refused at ENTER TOLERANCE: \"x\"",
+     false},
+    {"a piped code refused", {"IN", "OUT", "2", "5", "all", "0"}, false,
+     "Answer refused at ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): \"all\"", false},
+    {"end of input while a typed number is refused", {"IN", "OUT", "x"}, true, "Input past end: standard input",
+     false},
 };
 
 TEST(FilterRun, EndsOfTheDialogue) {
@@ -108,7 +117,7 @@ TEST(FilterRun, EndsOfTheDialogue) {
     const BaseBytes in = BaseBuilder(false).Line(5, {{1, 1}}).Build();
     run.files.Put("IN.NDX", in.index);
     run.files.Put("IN.LSF", in.points);
-    RunBorven(run, row.replies);
+    RunBorven(run, row.replies, row.typed);
     EXPECT_EQ(run.failure, row.failure) << row.id;
     if (row.headers_written) {
       // Only the headers: no lines, the input's header block and control points.
@@ -122,9 +131,12 @@ TEST(FilterRun, EndsOfTheDialogue) {
   }
 }
 
-TEST(FilterRun, NumberRepliesAreAskedAgainUntilTheyAreNumbers) {
+TEST(FilterRun, TypedNumberRepliesAreAskedAgainUntilTheyAreNumbers) {
   RunResult run;
-  RunBorven(run, {"IN", "OUT", "", "abc", "1.5.2", " 2 ", "x", "0"});
+  const BaseBytes in = BaseBuilder(false).Line(5, {{1, 1}}).Build();
+  run.files.Put("IN.NDX", in.index);
+  run.files.Put("IN.LSF", in.points);
+  RunBorven(run, {"IN", "OUT", "", "abc", "1.5.2", " 2 ", "x", "0"}, true);
   EXPECT_EQ(run.failure, "");
   const std::string redo = "Redo from start\n";
   std::size_t found = 0, at = 0;
@@ -132,12 +144,12 @@ TEST(FilterRun, NumberRepliesAreAskedAgainUntilTheyAreNumbers) {
   EXPECT_EQ(found, 4u) << run.transcript;
 }
 
-TEST(FilterRun, TheInputBaseIsRefusedAsOutput) {
+TEST(FilterRun, TheInputBaseIsRefusedAsOutputAndAskedAgainWhenTyped) {
   RunResult run;
   const BaseBytes in = BaseBuilder(false).Line(5, {{1, 1}}).Build();
   run.files.Put("IN.NDX", in.index);
   run.files.Put("IN.LSF", in.points);
-  RunBorven(run, {"IN", "IN", "OUT", "1", "-1"});
+  RunBorven(run, {"IN", "IN", "OUT", "1", "-1"}, true);
   ASSERT_EQ(run.failure, "");
   EXPECT_NE(run.transcript.find("THE OUTPUT DATA BASE MUST NOT BE THE INPUT DATA BASE\nENTER PIRANE OUTPUT DATA BASE: "),
             std::string::npos)
@@ -147,13 +159,27 @@ TEST(FilterRun, TheInputBaseIsRefusedAsOutput) {
   EXPECT_EQ(run.Output().points, in.points);
 }
 
-TEST(FilterRun, AMissingInputBaseIsCreatedEmptyAndFilteredAsNoLines) {
+// At a terminal a name that names no base, or one of the other variant, is
+// asked again; nothing is created for it.
+TEST(FilterRun, ATypedInputBaseThatIsNoneOfTheProgramsIsAskedAgain) {
   RunResult run;
-  RunBorven(run, {"NONE", "OUT", "1", "-1"});
+  const BaseBytes in = BaseBuilder(false).Line(5, {{1, 1}}).Build();
+  const BaseBytes map = BaseBuilder(true).Line(5, {{40, -75}, {41, -75}, {42, -75}}).Build();
+  run.files.Put("IN.NDX", in.index);
+  run.files.Put("IN.LSF", in.points);
+  run.files.Put("MAP.NDX", map.index);
+  run.files.Put("MAP.LSF", map.points);
+  RunBorven(run, {"NONE", "MAP", "in.ndx", "IN.ndx", "OUT", "1", "-1"}, true);
   ASSERT_EQ(run.failure, "");
-  EXPECT_TRUE(run.files.Has("NONE.NDX"));
-  EXPECT_EQ(run.files.Get("OUT.NDX").size(), 20u);
-  EXPECT_EQ(run.files.Get("OUT.LSF").size(), 40u);
+  EXPECT_NE(run.transcript.find("ENTER PIRANE INPUT DATA BASE: NONE\nINPUT DATA BASE NOT FOUND: NONE\n"
+                                "ENTER PIRANE INPUT DATA BASE: MAP\nMAP IS A MAP DATA BASE: USE TAKVUR\n"
+                                "ENTER PIRANE INPUT DATA BASE: in.ndx\nINPUT DATA BASE NOT FOUND: in.ndx\n"
+                                "ENTER PIRANE INPUT DATA BASE: IN.ndx\nENTER PIRANE OUTPUT DATA BASE: OUT\n"),
+            std::string::npos)
+      << run.transcript;
+  EXPECT_EQ(run.files.Names(), (std::vector<std::string>{"IN.LSF", "IN.NDX", "MAP.LSF", "MAP.NDX", "OUT.LSF",
+                                                          "OUT.NDX"}));
+  EXPECT_EQ(run.Output().points, in.points);
 }
 
 TEST(FilterRun, ACorruptLineCountEndsThePassAtTheLastRecord) {
@@ -164,7 +190,8 @@ TEST(FilterRun, ACorruptLineCountEndsThePassAtTheLastRecord) {
   RunBorven(run, {"IN", "OUT", "1", "-1"});
   ASSERT_EQ(run.failure, "");
   EXPECT_EQ(run.Output().index, BaseBuilder(false).Line(5, {{1, 1}, {2, 2}}).Build().index);
-  EXPECT_EQ(run.transcript.find(" 2 "), std::string::npos) << "no second line visited";
+  EXPECT_EQ(run.transcript.find("\n 2 \n"), std::string::npos) << "no second line visited";
+  EXPECT_NE(run.transcript.find("\n 1 \n"), std::string::npos) << run.transcript;
 }
 
 TEST(FilterRun, ARangePastThePointFileIsCutThereWithAMessage) {
@@ -268,20 +295,32 @@ TEST(FilterRun, PartialFilesOfADeadRunAreReplaced) {
   EXPECT_EQ(run.files.Names(), (std::vector<std::string>{"IN.LSF", "IN.NDX", "OUT.LSF", "OUT.NDX"}));
 }
 
-TEST(FilterRun, TitleScreenAndPromptsInTheTranscript) {
+TEST(FilterRun, TitleScreenPromptsAnswersAndSummaryInTheTranscript) {
   RunResult run;
-  RunBorven(run, {"IN", "OUT", "1", "0"});
+  const BaseBytes in = SampleInput().Build();
+  run.files.Put("IN.NDX", in.index);
+  run.files.Put("IN.LSF", in.points);
+  RunBorven(run, {"IN", "OUT", "1.01", "5", "450", "0"});
   const std::string expected_start =
       "\n" + std::string(28, ' ') + "   B  O  R  V  E  N\n" + "\n" + std::string(28, ' ') + "    Version 1.0\n" + "\n" +
       std::string(28, ' ') + " Release 47-310K\n";
   EXPECT_EQ(run.transcript.substr(0, expected_start.size()), expected_start);
+  // The passes selected lines 1, 5 and 6, then line 4; line 5 has no points
+  // to read and is not written. Of the 6 points of lines 1 and 6 five are
+  // kept, of line 4's six five.
   const std::string dialogue =
       "accuracy, or proper execution on all computer systems.\n"
-      "ENTER PIRANE INPUT DATA BASE: \n"
-      "ENTER PIRANE OUTPUT DATA BASE: \n"
-      "ENTER TOLERANCE: \n"
+      "ENTER PIRANE INPUT DATA BASE: IN\n"
+      "ENTER PIRANE OUTPUT DATA BASE: OUT\n"
+      "ENTER TOLERANCE: 1.01\n"
       "\n"
-      "ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): \n";
+      "ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): 5\n"
+      " 1 \n 2 \n 3 \n 4 \n 5 \n 6 \n"
+      "ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): 450\n"
+      " 1 \n 2 \n 3 \n 4 \n 5 \n 6 \n"
+      "ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): 0\n"
+      " 4 LINES READ, 3 LINES WRITTEN\n"
+      " 12 POINTS READ, 10 POINTS WRITTEN, 83.3% KEPT\n";
   EXPECT_NE(run.transcript.find(dialogue), std::string::npos) << run.transcript;
 }
 

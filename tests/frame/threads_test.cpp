@@ -84,7 +84,12 @@ struct Outcome {
   std::string transcript;
   std::string failure;
   BaseBytes output;
+  std::vector<std::string> files;  // all files after the run
 };
+
+// The output base of an earlier run, in place before each run: a run that
+// fails leaves it as it was.
+BaseBytes OldOutput(bool map) { return BaseBuilder(map).Line(12, {{41, -74}, {41.5, -74.5}}, 7, 8).Build(); }
 
 template <typename Program>
 Outcome RunWithThreads(const BaseBytes& input, const std::vector<std::string>& replies, int threads,
@@ -92,6 +97,9 @@ Outcome RunWithThreads(const BaseBytes& input, const std::vector<std::string>& r
   platform::MemoryFileSystem files;
   files.Put("IN.NDX", input.index);
   files.Put("IN.LSF", input.points);
+  const BaseBytes old = OldOutput(parameter_file != nullptr);
+  files.Put("OUT.NDX", old.index);
+  files.Put("OUT.LSF", old.points);
   if (parameter_file != nullptr) files.PutText("P.PRM", parameter_file);
   files.LimitTotalBytes(disk);
   platform::MemoryConsole console(replies);
@@ -104,6 +112,7 @@ Outcome RunWithThreads(const BaseBytes& input, const std::vector<std::string>& r
   }
   run.transcript = console.Output();
   run.output = {files.Get("OUT.NDX"), files.Get("OUT.LSF")};
+  run.files = files.Names();
   return run;
 }
 
@@ -128,20 +137,34 @@ TEST(Threads, DrawingRunsAreTheSameOnAnyNumberOfThreads) {
     if (row.damaged) builder.Record(0.3, 6, 5);
     const BaseBytes input = builder.Build();
     ASSERT_GE(input.points.size() / 8, static_cast<std::size_t>(frame::kThreadedPoints)) << "the base is threaded";
-    const std::uint64_t disk =
-        row.disk_beyond_input == 0 ? UINT64_MAX : input.index.size() + input.points.size() + row.disk_beyond_input;
+    const BaseBytes old = OldOutput(false);
+    const std::uint64_t disk = row.disk_beyond_input == 0 ? UINT64_MAX
+                                                          : input.index.size() + input.points.size() +
+                                                                old.index.size() + old.points.size() +
+                                                                row.disk_beyond_input;
     const Outcome alone = RunWithThreads<borven::DrawingFilter>(input, row.replies, 1, disk);
     EXPECT_EQ(alone.failure.rfind(row.failure_start, 0), 0u) << row.id << ": " << alone.failure;
     EXPECT_EQ(alone.failure.empty(), std::string(row.failure_start).empty()) << row.id;
     if (alone.failure.empty()) {
       EXPECT_NE(alone.transcript.find("CUT AFTER POINT RECORD"), std::string::npos) << row.id;
     }
+    // No partial file is left; a failed run leaves the old output base.
+    const auto check_files = [&](const Outcome& run, const std::string& id) {
+      EXPECT_EQ(run.files, (std::vector<std::string>{"IN.LSF", "IN.NDX", "OUT.LSF", "OUT.NDX"})) << id;
+      const bool old_left = run.output.index == old.index && run.output.points == old.points;
+      EXPECT_EQ(old_left, !run.failure.empty()) << id;
+    };
+    check_files(alone, std::string(row.id) + ", 1 thread");
     for (const int threads : {2, 8}) {
       const Outcome run = RunWithThreads<borven::DrawingFilter>(input, row.replies, threads, disk);
-      EXPECT_EQ(run.failure, alone.failure) << row.id << ", " << threads << " threads";
-      EXPECT_EQ(run.transcript, alone.transcript) << row.id << ", " << threads << " threads";
-      EXPECT_TRUE(run.output.index == alone.output.index) << row.id << ", " << threads << " threads";
-      EXPECT_TRUE(run.output.points == alone.output.points) << row.id << ", " << threads << " threads";
+      const std::string id = std::string(row.id) + ", " + std::to_string(threads) + " threads";
+      EXPECT_EQ(run.failure, alone.failure) << id;
+      EXPECT_EQ(run.transcript, alone.transcript) << id;
+      check_files(run, id);
+      if (run.failure.empty()) {
+        EXPECT_TRUE(run.output.index == alone.output.index) << id;
+        EXPECT_TRUE(run.output.points == alone.output.points) << id;
+      }
     }
   }
 }

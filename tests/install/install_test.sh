@@ -23,4 +23,12 @@ for kind in installed built; do
 done
 cmp "$work/installed/OUT.NDX" "$work/built/OUT.NDX" && cmp "$work/installed/OUT.LSF" "$work/built/OUT.LSF"
 "$prefix/bin/linebase" info "$work/installed/OUT" >/dev/null
+# The installed filters tell their version, and their help names the guide
+# installed beside them.
+for program in borven takvur; do
+  version=$("$prefix/bin/$program" --version)
+  [[ $version == "$program 1.0 (release 47-310K)" ]] || { echo "$program --version: $version"; exit 1; }
+  "$prefix/bin/$program" --help | grep -qx "The user guide: $prefix/share/doc/line-thinning/filters.md" ||
+    { echo "$program --help names no installed guide"; exit 1; }
+done
 echo "installed into $prefix: bin/borven bin/takvur bin/linebase share/doc/line-thinning"

@@ -84,18 +84,42 @@ struct GdalImportCase {
   bool map;
   std::vector<TestLine> expected;  // points as stored
   const char* warning;
+  const char* report = "";  // expected on out, "{IN}" standing for the input
 };
 
 TEST(GdalImport, EachGeometryGivesTheLinesOfTheGeoJsonRules) {
   const GdalImportCase kCases[] = {
       {"MultiLineString: a line a part", {0, kCode, {{{"12"}, "MULTILINESTRING ((0 0,1 1),(5 5,6 6,7 5))"}}},
-       {"--drawing"}, false, {{12, {{0, 0}, {1, 1}}}, {12, {{5, 5}, {6, 6}, {7, 5}}}}, ""},
+       {"--drawing"}, false, {{12, {{0, 0}, {1, 1}}}, {12, {{5, 5}, {6, 6}, {7, 5}}}}, "",
+       "{IN}: 2 parts of 1 MultiLineString or polygon became 2 lines, a line a part\n"},
       {"Polygon with a hole: a line a ring",
-       {0, kCode, {{{"450"}, "POLYGON ((0 0,10 0,10 10,0 0),(2 2,3 2,3 3,2 2))"}}}, {"--drawing"}, false,
-       {{450, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}}, {450, {{2, 2}, {3, 2}, {3, 3}, {2, 2}}}}, ""},
+       {0, kCode, {{{"12"}, "POLYGON ((0 0,10 0,10 10,0 0),(2 2,3 2,3 3,2 2))"}}}, {"--drawing"}, false,
+       {{12, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}}, {12, {{2, 2}, {3, 2}, {3, 3}, {2, 2}}}}, "",
+       "{IN}: 2 parts of 1 MultiLineString or polygon became 2 lines, a line a part\n"},
       {"MultiPolygon: every ring of every polygon",
-       {0, kCode, {{{"451"}, "MULTIPOLYGON (((0 0,1 0,1 1,0 0)),((5 5,6 5,6 6,5 5)))"}}}, {"--drawing"}, false,
-       {{451, {{0, 0}, {1, 0}, {1, 1}, {0, 0}}}, {451, {{5, 5}, {6, 5}, {6, 6}, {5, 5}}}}, ""},
+       {0, kCode, {{{"251"}, "MULTIPOLYGON (((0 0,1 0,1 1,0 0)),((5 5,6 5,6 6,5 5)))"}}}, {"--drawing"}, false,
+       {{251, {{0, 0}, {1, 0}, {1, 1}, {0, 0}}}, {251, {{5, 5}, {6, 5}, {6, 6}, {5, 5}}}}, "",
+       "{IN}: 2 parts of 1 MultiLineString or polygon became 2 lines, a line a part\n"},
+      {"piece codes: a Polygon with a hole and a MultiPolygon, each one line of its rings",
+       {0, kCode,
+        {{{"450"}, "POLYGON ((0 0,10 0,10 10,0 0),(2 2,3 2,3 3,2 2))"},
+         {{"451"}, "MULTIPOLYGON (((0 0,1 0,1 1,0 0)),((5 5,6 5,6 6,5 5),(5.5 5.25,5.75 5.25,5.75 5.5,5.5 5.25)))"}}},
+       {"--drawing"}, false,
+       {{450, {{0, 0}, {10, 0}, {10, 10}, {0, 0}, {2, 2}, {3, 2}, {3, 3}, {2, 2}}},
+        {451, {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {5, 5}, {6, 5}, {6, 6}, {5, 5},
+               {5.5, 5.25}, {5.75, 5.25}, {5.75, 5.5}, {5.5, 5.25}}}},
+       "", "{IN}: 5 parts of 2 MultiLineStrings or polygons of piece codes became 2 lines of closed rings, a line a "
+           "geometry\n"},
+      {"piece code: a MultiLineString's open part closed, a one-point part doubled",
+       {0, kCode, {{{"499"}, "MULTILINESTRING ((0 0,1 0,1 1),(4 4),(2 2,3 2,2 2))"}}}, {"--drawing"}, false,
+       {{499, {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {4, 4}, {4, 4}, {2, 2}, {3, 2}, {2, 2}}}}, "",
+       "{IN}: 3 parts of 1 MultiLineString or polygon of piece codes became 1 line of closed rings, a line a "
+       "geometry (2 open parts closed by repeating their first point)\n"},
+      {"piece code on WGS 84: the rings of a map base, stored latitude first",
+       {4326, kCode, {{{"400"}, "MULTILINESTRING ((-75 39,-74 39,-74 40),(-73 38,-72 38,-73 38))"}}}, {"--map"},
+       true, {{400, {{39, -75}, {39, -74}, {40, -74}, {39, -75}, {38, -73}, {38, -72}, {38, -73}}}}, "",
+       "{IN}: 2 parts of 1 MultiLineString or polygon of piece codes became 1 line of closed rings, a line a "
+       "geometry (1 open part closed by repeating its first point)\n"},
       {"Point, no geometry, an empty line",
        {0, kCode, {{{"250"}, "POINT (4 5)"}, {{"251"}, nullptr}, {{"252"}, "LINESTRING EMPTY"}}}, {"--drawing"},
        false, {{250, {{4, 5}}}, {251, {}}, {252, {}}}, ""},
@@ -120,7 +144,7 @@ TEST(GdalImport, EachGeometryGivesTheLinesOfTheGeoJsonRules) {
     const fs::path in = directory.Path() / "in.gpkg";
     WriteSource(in, row.source);
     // Zero header block and control points: nothing gave them.
-    ExpectImported(directory.Path(), in, row.options, row.warning, row.map, row.expected);
+    ExpectImported(directory.Path(), in, row.options, row.warning, row.map, row.expected, row.report);
   }
 }
 
@@ -173,6 +197,15 @@ TEST(GdalImport, FaultsEndWithAMessageAndNoBase) {
        {"import", "@in.gpkg", "@OUT", "--drawing"}, "property \"code\" is not a number (\"road\")"},
       {"a coordinate beyond the single range", {0, kCode, {{{"5"}, "LINESTRING (0 0,1e39 0)"}}},
        {"import", "@in.gpkg", "@OUT", "--drawing"}, "coordinate 1e+39 is too large for a line data base"},
+      {"x, y of a drawing taken for degrees in a map base", {0, kCode, {{{"5"}, "LINESTRING (0 0,5000 5000)"}}},
+       {"import", "@in.gpkg", "@OUT", "--map"},
+       "in.gpkg, point 2: latitude 5000 lies beyond 90 degrees north or south; a map base holds latitude and "
+       "longitude in degrees (x, y of a drawing go into a drawing base: --drawing)"},
+      {"a longitude beyond 360 in a polygon's hole, of a piece code, named by its part and point",
+       {4326, kCode,
+        {{{"5"}, "LINESTRING (0 0,1 1)"}, {{"450"}, "POLYGON ((0 0,10 0,10 10,0 0),(2 2,3 2,-360.5 3,2 2))"}}},
+       {"import", "@in.gpkg", "@OUT", "--map"},
+       "in.gpkg, part 2, point 3: longitude -360.5 lies beyond 360 degrees east or west"},
       {"an export of a map base imported as a drawing base",
        {0, {{"code", OFTReal}, {"linebase", OFTString}}, {{{"", map_fields}, nullptr}}},
        {"import", "@in.gpkg", "@OUT", "--drawing"}, "was exported from a map base: import it with --map"},

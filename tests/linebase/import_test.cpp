@@ -21,6 +21,7 @@ struct ImportCase {
   bool map;
   std::vector<TestLine> expected;  // points as stored
   const char* warning;             // expected on err, or empty
+  const char* report = "";         // expected on out, "{IN}" standing for the input
 };
 
 const std::vector<ImportCase>& Cases() {
@@ -32,22 +33,24 @@ const std::vector<ImportCase>& Cases() {
       {"MultiLineString: a line a part", ".geojson", {"--drawing"},
        R"({"type":"FeatureCollection","features":[
            {"type":"Feature","properties":{"code":12,"aux1":3,"aux2":4},"geometry":{"type":"MultiLineString","coordinates":[[[0,0],[1,1]],[[5,5],[6,6],[7,5]]]}}]})",
-       false, {{12, {{0, 0}, {1, 1}}, 3, 4}, {12, {{5, 5}, {6, 6}, {7, 5}}, 3, 4}}, ""},
+       false, {{12, {{0, 0}, {1, 1}}, 3, 4}, {12, {{5, 5}, {6, 6}, {7, 5}}, 3, 4}}, "",
+       "{IN}: 2 parts of 1 MultiLineString or polygon became 2 lines, a line a part\n"},
       {"Polygon with a hole: a line a ring", ".geojson", {"--drawing"},
        R"({"type":"FeatureCollection","features":[
-           {"type":"Feature","properties":{"code":450},"geometry":{"type":"Polygon","coordinates":[
+           {"type":"Feature","properties":{"code":12},"geometry":{"type":"Polygon","coordinates":[
              [[0,0],[10,0],[10,10],[0,10],[0,0]],[[2,2],[3,2],[3,3],[2,2]]]}}]})",
-       false, {{450, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}}, {450, {{2, 2}, {3, 2}, {3, 3}, {2, 2}}}}, ""},
+       false, {{12, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}}, {12, {{2, 2}, {3, 2}, {3, 3}, {2, 2}}}}, "",
+       "{IN}: 2 parts of 1 MultiLineString or polygon became 2 lines, a line a part\n"},
       {"MultiPolygon: every ring of every polygon", ".geojson", {"--drawing"},
        R"({"type":"FeatureCollection","features":[
-           {"type":"Feature","properties":{"code":451},"geometry":{"type":"MultiPolygon","coordinates":[
+           {"type":"Feature","properties":{"code":251},"geometry":{"type":"MultiPolygon","coordinates":[
              [[[0,0],[1,0],[1,1],[0,0]],[[0.25,0.25],[0.5,0.25],[0.5,0.5],[0.25,0.25]]],
              [[[5,5],[6,5],[6,6],[5,5]]]]}}]})",
        false,
-       {{451, {{0, 0}, {1, 0}, {1, 1}, {0, 0}}},
-        {451, {{0.25, 0.25}, {0.5, 0.25}, {0.5, 0.5}, {0.25, 0.25}}},
-        {451, {{5, 5}, {6, 5}, {6, 6}, {5, 5}}}},
-       ""},
+       {{251, {{0, 0}, {1, 0}, {1, 1}, {0, 0}}},
+        {251, {{0.25, 0.25}, {0.5, 0.25}, {0.5, 0.5}, {0.25, 0.25}}},
+        {251, {{5, 5}, {6, 5}, {6, 6}, {5, 5}}}},
+       "", "{IN}: 3 parts of 1 MultiLineString or polygon became 3 lines, a line a part\n"},
       {"Point and null geometry", ".geojson", {"--drawing"},
        R"({"type":"FeatureCollection","features":[
            {"type":"Feature","properties":{"code":250},"geometry":{"type":"Point","coordinates":[4,5]}},
@@ -104,7 +107,7 @@ TEST(Import, EachGeometryAndLayoutGivesTheExpectedLines) {
     const fs::path in = directory.Path() / (std::string("in") + row.extension);
     testing_support::WriteText(in, row.text);
     // Zero header block and control points: nothing gave them.
-    ExpectImported(directory.Path(), in, row.options, row.warning, row.map, row.expected);
+    ExpectImported(directory.Path(), in, row.options, row.warning, row.map, row.expected, row.report);
   }
 }
 

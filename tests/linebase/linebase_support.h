@@ -36,6 +36,14 @@ inline Result Linebase(const std::vector<std::string>& arguments) {
   return {status, out.str(), err.str()};
 }
 
+// The same on the files of any file system (files held in memory).
+inline Result LinebaseIn(platform::FileSystem& files, const std::vector<std::string>& arguments) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = linebase::Run(arguments, files, out, err);
+  return {status, out.str(), err.str()};
+}
+
 struct ProgramRun {
   int status = -1;
   std::string out;
@@ -156,12 +164,31 @@ inline void ExpectRefused(const std::filesystem::path& directory, const std::vec
   EXPECT_EQ(FilesIn(directory), before);
 }
 
+// Checks the files of a base written by import: the expected lines (points
+// as stored) and a zero header block and control points.
+inline void ExpectImportedBase(const Bytes& index, const Bytes& points, bool map, const std::vector<TestLine>& lines) {
+  const BaseBytes expected = CanonicalBase(map, lines);
+  const std::size_t leading = 5 * (map ? 16 : 8);
+  EXPECT_EQ(index, expected.index);
+  ASSERT_EQ(points.size(), expected.points.size());
+  EXPECT_EQ(Bytes(points.begin(), points.begin() + leading), Bytes(leading, 0));
+  EXPECT_EQ(Bytes(points.begin() + leading, points.end()), Bytes(expected.points.begin() + leading, expected.points.end()));
+}
+
+// The text with each "{IN}" in it replaced by the name of the input.
+inline std::string WithInput(std::string text, const std::string& input) {
+  for (std::size_t at = text.find("{IN}"); at != std::string::npos; at = text.find("{IN}", at + input.size())) {
+    text.replace(at, 4, input);
+  }
+  return text;
+}
+
 // Imports in into BASE in the folder with the options, and checks the base
-// written: the expected lines (points as stored), a zero header block and
-// control points, and the warning on err (none when empty).
+// written (ExpectImportedBase), the warning on err (none when empty) and
+// the report on out ("{IN}" standing for the input's name).
 inline void ExpectImported(const std::filesystem::path& directory, const std::filesystem::path& in,
                            const std::vector<std::string>& options, const std::string& warning, bool map,
-                           const std::vector<TestLine>& lines) {
+                           const std::vector<TestLine>& lines, const std::string& report = "") {
   std::vector<std::string> arguments = {"import", in.string(), (directory / "BASE").string()};
   arguments.insert(arguments.end(), options.begin(), options.end());
   const Result result = Linebase(arguments);
@@ -171,14 +198,9 @@ inline void ExpectImported(const std::filesystem::path& directory, const std::fi
   } else {
     EXPECT_EQ(result.err, "");
   }
-  const BaseBytes expected = CanonicalBase(map, lines);
+  EXPECT_EQ(result.out, WithInput(report, in.string()));
   const BaseBytes written = testing_support::GetBase(directory, "BASE");
-  const std::size_t leading = 5 * (map ? 16 : 8);
-  EXPECT_EQ(written.index, expected.index);
-  ASSERT_EQ(written.points.size(), expected.points.size());
-  EXPECT_EQ(Bytes(written.points.begin(), written.points.begin() + leading), Bytes(leading, 0));
-  EXPECT_EQ(Bytes(written.points.begin() + leading, written.points.end()),
-            Bytes(expected.points.begin() + leading, expected.points.end()));
+  ExpectImportedBase(written.index, written.points, map, lines);
 }
 
 }  // namespace linebase_test

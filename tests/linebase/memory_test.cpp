@@ -7,6 +7,7 @@
 
 #include "linebase/info.h"
 #include "linebase_support.h"
+#include "platform/file_replacement.h"
 #include "platform/memory_files.h"
 
 namespace linebase_test {
@@ -19,11 +20,9 @@ void PutBase(MemoryFileSystem& files, const std::string& name, const BaseBytes& 
   files.Put(name + ".LSF", base.points);
 }
 
-Result LinebaseIn(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = linebase::Run(arguments, files, out, err);
-  return {status, out.str(), err.str()};
+std::string ReadBack(const MemoryFileSystem& files, const std::string& name) {
+  const testing_support::Bytes& bytes = files.Get(name);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 const BaseBytes& Drawing() {
@@ -151,7 +150,7 @@ TEST(InMemory, FilesThatCannotBeOpenedAreToldWithTheSystemsReason) {
   const Case kCases[] = {
       {"in.csv", {"import", "in.csv", "COPY", "--drawing"}, "linebase: cannot open in.csv: Permission denied\n"},
       {"IN.LSF", {"info", "IN"}, "linebase: cannot open IN.LSF: Permission denied\n"},
-      {"out.csv.linebase-1", {"export", "IN", "out.csv"}, "linebase: cannot create out.csv: Permission denied\n"},
+      {"out.csv.partial", {"export", "IN", "out.csv"}, "linebase: cannot create out.csv: Permission denied\n"},
       {"COPY.NDX.partial", {"import", "in.csv", "COPY", "--drawing"},
        "linebase: cannot create the base COPY: Permission denied\n"},
   };
@@ -166,6 +165,134 @@ TEST(InMemory, FilesThatCannotBeOpenedAreToldWithTheSystemsReason) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, row.message);
     EXPECT_EQ(files.Names(), before);
+  }
+}
+
+TEST(InMemory, DumpLabelsThePointsInTheStoredOrderAndRefusesLinesBeyondTheBase) {
+  struct Case {
+    const char* name;
+    const BaseBytes& base;
+    std::vector<std::string> options;
+    std::string out;  // the whole of it, or the start when cut
+    bool cut;
+    std::string err;
+  };
+  static const BaseBytes kEmpty = CanonicalBase(true, {});
+  constexpr char kMapHeader[] =
+      "# B: map base, 2 lines; each line record, then its points in the order the base stores them: point latitude "
+      "longitude (latitude first)\n";
+  constexpr char kBeyond[] = "linebase: --lines %s goes beyond the lines of B: it has %s\n";
+  const auto beyond = [&](const std::string& range, const std::string& has) {
+    std::string text = kBeyond;
+    text.replace(text.find("%s"), 2, range);
+    text.replace(text.find("%s"), 2, has);
+    return text;
+  };
+  const Case kCases[] = {
+      {"a map base: latitude, longitude", Map(), {}, std::string(kMapHeader) +
+           "line 1: code 12, aux1 3, aux2 4, FirstPoint 6, LastPoint 7, 2 points\n1 39.125 -75.5\n2 39.25 -75.25\n"
+           "line 2: code 5, aux1 0, aux2 0, FirstPoint 8, LastPoint 8, 1 point\n1 0.1 0.2\n",
+       false, ""},
+      {"a drawing base: x, y", Drawing(), {"--lines", "1"},
+       "# B: drawing base, 3 lines; each line record, then its points in the order the base stores them: point x y\n"
+       "line 1: code 5, aux1 1, aux2 2, FirstPoint 6, LastPoint 8, 3 points\n1 0 0\n2 1.5 -2.25\n3 3 4\n",
+       false, ""},
+      {"the last line to the end", Map(), {"--lines", "2-"}, std::string(kMapHeader) + "line 2:", true, ""},
+      {"the last line by number", Map(), {"--lines", "2-2"}, std::string(kMapHeader) + "line 2:", true, ""},
+      {"a range past the last line", Map(), {"--lines", "2-3"}, "", false,
+       beyond("2-3", "2 lines (2- gives the lines from 2 to its last)")},
+      {"one line past the last", Map(), {"--lines", "3"}, "", false, beyond("3", "2 lines")},
+      {"from a line past the last to the end", Map(), {"--lines", "5-"}, "", false, beyond("5-", "2 lines")},
+      {"a base without lines, all of it", kEmpty, {}, "# B: map base, 0 lines;", true, ""},
+      {"a base without lines, a line asked for", kEmpty, {"--lines", "1-"}, "", false, beyond("1-", "none")},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.name);
+    MemoryFileSystem files;
+    PutBase(files, "B", row.base);
+    std::vector<std::string> arguments = {"dump", "B"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    const Result result = LinebaseIn(files, arguments);
+    EXPECT_EQ(result.status, row.err.empty() ? 0 : 1);
+    EXPECT_EQ(result.err, row.err);
+    if (row.cut) {
+      EXPECT_EQ(result.out.substr(0, row.out.size()), row.out);
+    } else {
+      EXPECT_EQ(result.out, row.out);
+    }
+  }
+}
+
+TEST(InMemory, InfoOfAMapBaseFindsPointsThatAreNoPositionOnTheGlobe) {
+  constexpr char kFinding[] =
+      "points that are no position on the globe (latitude beyond 90 degrees north or south, longitude beyond 360 east "
+      "or west, or not a finite number; x, y of a drawing base read as a map base?): ";
+  struct Case {
+    const char* name;
+    bool map;
+    std::vector<TestLine> lines;  // as stored
+    std::string inconsistency;    // the line info gives, or "" for none at all
+  };
+  const Case kCases[] = {
+      {"the poles and longitudes of 360 are positions", true,
+       {{5, {{90, -360}, {-90, 360}}}, {450, {{0, 0}, {45.5, 190}, {0, 0}}}}, ""},
+      {"a latitude of a drawing's y", true, {{5, {{10, 10}}}, {5, {{5000, 12}, {6000, 12}}}},
+       std::string(kFinding) + "1 line (2); the first, line 2 point 1: latitude 5000 lies beyond 90 degrees north or "
+                               "south"},
+      {"longitude and latitude beyond, in two lines", true,
+       {{5, {{10, 10}, {10, -360.5}}}, {5, {{1, 1}}}, {12, {{-90.25, 0}}}},
+       std::string(kFinding) + "2 lines (1, 3); the first, line 1 point 2: longitude -360.5 lies beyond 360 degrees "
+                               "east or west"},
+      {"a drawing base's x, y are no degrees", false, {{5, {{5000, 12}, {6000, -9000}}}}, ""},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.name);
+    MemoryFileSystem files;
+    PutBase(files, "B", CanonicalBase(row.map, row.lines));
+    const Result info = LinebaseIn(files, {"info", "B", row.map ? "--map" : "--drawing"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    if (row.inconsistency.empty()) {
+      EXPECT_EQ(LineWith(info.out, "inconsistencies"), "inconsistencies none");
+    } else {
+      EXPECT_EQ(LineWith(info.out, "inconsistencies"), "inconsistencies 1");
+      EXPECT_EQ(LineWith(info.out, "  - "), "  - " + row.inconsistency);
+    }
+  }
+}
+
+TEST(InMemory, AnExportIsWrittenAsAPartialFileThatReplacesTheOldOneWhole) {
+  struct Case {
+    const char* name;
+    const char* left;  // the partial file of an earlier run, left in place, or nullptr
+    bool held;         // another run is writing the output
+    const char* err;
+  };
+  const Case kCases[] = {
+      {"an old output replaced", nullptr, false, ""},
+      {"a partial file left by a run that died is taken over", "out.csv.partial", false, ""},
+      {"an output another run is writing is refused", nullptr, true,
+       "linebase: cannot create out.csv: In use by another run\n"},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.name);
+    MemoryFileSystem files;
+    PutBase(files, "IN", Drawing());
+    files.PutText("out.csv", "old output\n");
+    if (row.left != nullptr) files.PutText(row.left, "half of an export\n");
+    platform::FileReplacement other(files);
+    if (row.held) other.Add("out.csv");
+    const Result result = LinebaseIn(files, {"export", "IN", "out.csv"});
+    EXPECT_EQ(result.status, row.held ? 1 : 0);
+    if (row.held) {
+      EXPECT_EQ(result.err, row.err);
+      other.Abandon();
+      EXPECT_EQ(ReadBack(files, "out.csv"), "old output\n");
+    } else {
+      EXPECT_EQ(result.err, "linebase: 1 line(s) of IN have no readable points (see linebase info); exported with "
+                            "their code and no points\n");
+      EXPECT_EQ(ReadBack(files, "out.csv").rfind("# linebase drawing base IN\n", 0), 0u);
+    }
+    EXPECT_EQ(files.Names(), (std::vector<std::string>{"IN.LSF", "IN.NDX", "out.csv"}));
   }
 }
 

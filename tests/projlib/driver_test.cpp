@@ -181,6 +181,36 @@ TEST_F(ProjectPoint, AfterAFailedInitialisationEveryTransformFailsQuietly) {
   EXPECT_EQ(plane[2], 4);
 }
 
+// Prepare says whether the projection is set up: an illegal code and a
+// refused initialisation are not, and print what the first call would.
+TEST_F(ProjectPoint, PrepareTellsWhetherTheProjectionIsSetUp) {
+  const struct {
+    int code;
+    bool refuse;
+    bool ready;
+    const char* printed;
+  } cases[] = {
+      {5, false, true, ""},
+      {5, true, false, " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE \n SIDES OF EQUATOR\n"},
+      {9, false, false, ""},
+  };
+  for (const auto& row : cases) {
+    Script scripted;
+    scripted.refuse_initialisation = row.refuse;
+    ScriptedProjections table(scripted);
+    platform::MemoryConsole screen;
+    ProjectionModule prepared(screen, table);
+    int held = 0;
+    EXPECT_EQ(prepared.Prepare(held, row.code, parameters), row.ready) << row.code << ", " << row.refuse;
+    EXPECT_EQ(held, row.code);
+    EXPECT_EQ(screen.Output(), row.printed) << row.code << ", " << row.refuse;
+    GeographicPoint geographic(1, 2);
+    PlanePoint plane;
+    EXPECT_EQ(prepared.ProjectPoint(geographic, plane, held, row.code, kForward, parameters), row.ready);
+    EXPECT_EQ(scripted.initialised, row.code == 5 ? 1 : 0) << "prepared once";
+  }
+}
+
 TEST_F(ProjectPoint, AStepThatCompletesAfterAFailureIsNoSuccess) {
   script.inverse_fails_but_completes = true;
   GeographicPoint geographic;

@@ -55,7 +55,7 @@ TEST(ReadProjectionParameters, ReadsTheItemsOfEachCodeWithTheirSigns) {
     ProjectionParameters parameters;
     for (int slot = 1; slot <= 9; ++slot) parameters[slot] = kUntouched;
     int code = -99;
-    ReadProjectionParameters(file, console, code, parameters);
+    EXPECT_TRUE(ReadProjectionParameters(file, console, code, parameters)) << row.id;
     EXPECT_EQ(code, row.code) << row.id;
     for (int slot = 1; slot <= 9; ++slot) {
       EXPECT_DOUBLE_EQ(parameters[slot], row.slots[slot]) << row.id << ", slot " << slot;
@@ -75,7 +75,7 @@ TEST(ReadProjectionParameters, InvalidCodeShowsTheMessageOnRow25AndWaitsOnce) {
     ProjectionParameters parameters;
     for (int slot = 1; slot <= 9; ++slot) parameters[slot] = kUntouched;
     int code = 1;
-    ReadProjectionParameters(file, console, code, parameters);
+    EXPECT_FALSE(ReadProjectionParameters(file, console, code, parameters)) << kFiles[i];
     EXPECT_EQ(code, kCodes[i]) << kFiles[i];
     EXPECT_EQ(console.Output(),
               "\x1b[25;1HINVALID PROJECTION - HIT ANY KEY TO CONTINUE\x1b[25;78H")
@@ -94,13 +94,21 @@ TEST(ReadProjectionParameters, ShortFileOrWordForANumberStopsTheRun) {
     std::string message;
   };
   const Case kCases[] = {
-      {"ends inside an angle group", "1,6378206.4,6356583.8\n75,0,0\n", "Input past end of file: PARAMS.DAT"},
+      {"ends inside an angle group", "1,6378206.4,6356583.8\n75,0,0\n",
+       "Input past end of file: PARAMS.DAT (hemisphere letter of the central meridian)"},
       {"ends before the scale factor", "1,6378206.4,6356583.8\n75,0,0,W\n",
-       "Input past end of file: PARAMS.DAT"},
-      {"empty file", "", "Input past end of file: PARAMS.DAT"},
+       "Input past end of file: PARAMS.DAT (scale factor on the central meridian)"},
+      {"empty file", "", "Input past end of file: PARAMS.DAT (projection code)"},
+      {"ends after the first axis", "3\n6378.137\n", "Input past end of file: PARAMS.DAT (semi-minor axis)"},
+      {"ends inside the second parallel", "2,1,1\n30,0,0,N\n45,30\n",
+       "Input past end of file: PARAMS.DAT (seconds of the second standard parallel)"},
+      {"ends before the first point", "7,1,1\n1\n42,0,0,N\n0,0,0,E\n40,0,0,N\n",
+       "Input past end of file: PARAMS.DAT (degrees of the longitude of the first point)"},
       {"word for an axis", "1,6378206.4,abc\n75,0,0,W\n0.9996\n",
-       "Not a number in PARAMS.DAT: \"abc\""},
-      {"word for minutes", "4,1,1\n75,thirty,0,W\n", "Not a number in PARAMS.DAT: \"thirty\""},
+       "Not a number in PARAMS.DAT: \"abc\" (semi-minor axis)"},
+      {"word for minutes", "4,1,1\n75,thirty,0,W\n",
+       "Not a number in PARAMS.DAT: \"thirty\" (minutes of the central meridian)"},
+      {"a code beyond 16 bits", "70000,1,1\n", "Overflow in PARAMS.DAT: \"70000\" (projection code)"},
   };
   for (const Case& row : kCases) {
     platform::TextItemReader file("PARAMS.DAT", row.contents);

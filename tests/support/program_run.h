@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/test_bases.h"
 
@@ -60,12 +61,25 @@ struct ProgramResult {
   std::string err;
 };
 
-// Runs the program in the folder with the answers on its standard input.
+// A word quoted for the shell.
+inline std::string Quoted(const std::string& word) {
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs the program in the folder with the answers on its standard input and
+// the arguments on its command line.
 inline ProgramResult RunPiped(const std::string& program, const std::filesystem::path& directory,
-                              const std::string& answers) {
+                              const std::string& answers, const std::vector<std::string>& arguments = {}) {
   WriteText(directory / "answers", answers);
+  std::string words;
+  for (const std::string& argument : arguments) {
+    words += ' ';
+    words += Quoted(argument);
+  }
   const std::string command =
-      "cd '" + directory.string() + "' && '" + program + "' < answers > stdout.txt 2> stderr.txt";
+      "cd " + Quoted(directory.string()) + " && " + Quoted(program) + words + " < answers > stdout.txt 2> stderr.txt";
   const int status = std::system(command.c_str());
   const Bytes out = ReadFile(directory / "stdout.txt");
   const Bytes err = ReadFile(directory / "stderr.txt");

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/line_data_base.h"
+#include "platform/memory_files.h"
 #include "support/map_filter_round.h"
 #include "support/program_run.h"
 #include "support/test_bases.h"
@@ -55,21 +57,6 @@ TEST(TakvurProgram, PiecesAndCopiedCodes) {
   EXPECT_TRUE(std::equal(in.points.end() - 32, in.points.end(), out.points.end() - 32));
 }
 
-TEST(TakvurProgram, AParameterFileThatDoesNotOpenIsAskedAgain) {
-  TempDirectory dir;
-  WriteText(dir.Path() / "TM.PRM", kTransverseMercatorKm);
-  PutBase(dir.Path(), "IN", BaseBuilder(true).Build());
-  const auto result = RunTakvur(dir, "IN\nOUT\nNO SUCH FILE\n\nTM.PRM\n1\n0\n");
-  ASSERT_EQ(result.status, 0) << result.err;
-  const std::string failed =
-      "ENTER FILENAME OF PROJECTION PARAMETERS: \n"
-      "AN ERROR HAS OCCURRED OPENING PROJECTION PARAMETERS FILE\n"
-      "RETURNING TO ALLOW RE-ENTRY.\n";
-  EXPECT_NE(result.out.find(failed + failed + "ENTER FILENAME OF PROJECTION PARAMETERS: \nENTER TOLERANCE: \n"),
-            std::string::npos)
-      << result.out;
-}
-
 struct FailedLineCase {
   const char* id;
   std::string parameter_file;
@@ -83,7 +70,8 @@ TEST(TakvurProgram, ALineWithAFailedProjectionIsWrittenAsRead) {
       // meridian projects into infinity.
       {"point projects into infinity", "1\n6370\n6370\n0,0,0,E\n1\n", {{0, 10}, {0, 90}, {0, 20}, {0, 30}},
        "POINT PROJECTS INTO INFINITY\n"},
-      {"invalid projection code", "9\n6370\n6370\n", {{0, 10}, {0.5, 20}, {0, 30}}, "ILLEGAL PROJECTION\n"},
+      {"a pole in Mercator", "4\n6370\n6370\n0,0,0,E\n", {{80, 10}, {85, 11}, {90, 12}, {80, 13}},
+       "TRANSFORMATION CANNOT BE COMPUTED AT THE POLES\n"},
   };
   for (const FailedLineCase& row : cases) {
     TempDirectory dir;
@@ -99,21 +87,94 @@ TEST(TakvurProgram, ALineWithAFailedProjectionIsWrittenAsRead) {
   }
 }
 
-TEST(TakvurProgram, InvalidCodeShowsItsMessageAndWaitsForNoPipedKey) {
+// The points of a line as written, line by line.
+std::vector<Points> LinesOf(const BaseBytes& base) {
+  platform::MemoryFileSystem files;
+  files.Put("B.NDX", base.index);
+  files.Put("B.LSF", base.points);
+  core::MapDataBase read(files, "B", core::MapDataBase::Use::kInput);
+  std::vector<Points> lines;
+  const float count = read.ReadBaseHeaders().LineCount;
+  for (float i = 1; i <= count; ++i) {
+    core::LineBuffer<double> line;
+    read.ReadLinePoints(read.ReadLineIndex(i), line);
+    Points points;
+    for (std::int32_t k = 0; k < line.count; ++k) points.push_back({line.first[k], line.second[k]});
+    lines.push_back(points);
+  }
+  return lines;
+}
+
+// Transverse Mercator holds near its central meridian; its series lose the
+// position farther away. Lines 0 to 40 degrees east of the central meridian,
+// a ring at 35 degrees, and the first line of a world coastline: those near
+// the meridian are thinned as the projection and the thinning give them,
+// those far off are written as read, and no written point lies more than
+// 1e-6 degree from the point it was read as.
+TEST(TakvurProgram, LinesWhereTheProjectionDoesNotHoldAreWrittenAsRead) {
   TempDirectory dir;
-  WriteText(dir.Path() / "P.PRM", "0\n1\n1\n");
-  PutBase(dir.Path(), "IN", BaseBuilder(true).Build());
-  const auto result = RunTakvur(dir, "IN\nOUT\nP.PRM\n1\n0\n");
+  const std::string tm = "1\n6378.2064\n6356.5838\n0,0,0,E\n0.9996\n";
+  WriteText(dir.Path() / "P.PRM", tm);
+  struct Line {
+    double code;
+    Points points;
+    double degrees_off;  // from the central meridian
+  };
+  std::vector<Line> lines;
+  for (const double off : {0.5, 2.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0, 35.0, 40.0}) {
+    Points points;
+    for (int i = 0; i < 60; ++i) points.push_back({30 + i * 0.5, off + 0.02 * std::sin(i * 1.7)});
+    lines.push_back({5, points, off});
+  }
+  Points ring;
+  for (int i = 0; i < 40; ++i) ring.push_back({45 + std::sin(i * 0.157), 35 + std::cos(i * 0.157)});
+  ring.push_back(ring.front());
+  lines.push_back({450, ring, 35});
+  lines.push_back({5, {{80.1496, 52.9899}, {80.2, 53.5}, {80.1, 54.1}, {79.9, 54.0}}, 52.9899});
+  BaseBuilder builder(true);
+  for (const Line& line : lines) builder.Line(line.code, line.points);
+  PutBase(dir.Path(), "IN", builder.Build());
+
+  const auto result = RunTakvur(dir, "IN\nOUT\nP.PRM\n100\n-1\n");
   ASSERT_EQ(result.status, 0) << result.err;
-  // The key wait consumed no input: the tolerance and code replies follow.
-  EXPECT_NE(result.out.find("INVALID PROJECTION - HIT ANY KEY TO CONTINUE"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): \n"), std::string::npos) << result.out;
+  const std::vector<Points> written = LinesOf(GetBase(dir.Path(), "OUT"));
+  ASSERT_EQ(written.size(), lines.size());
+  // Read back through MBF, as the filter reads them.
+  const std::vector<Points> read = LinesOf(builder.Build());
+  int as_read = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Points thinned = ProjectThinAndReturn(tm, read[i], 100, lines[i].code == 450);
+    const bool was_read = written[i] == read[i];
+    as_read += was_read;
+    EXPECT_TRUE(was_read || written[i] == thinned) << "line " << i + 1;
+    if (lines[i].degrees_off <= 5) {
+      EXPECT_EQ(written[i], thinned) << "line " << i + 1 << ": thinned";
+    }
+    if (lines[i].degrees_off >= 30) {
+      EXPECT_TRUE(was_read) << "line " << i + 1 << ": written as read";
+      EXPECT_NE(thinned, read[i]) << "line " << i + 1 << ": the round trip would have changed it";
+    }
+    // Each written point lies by one it was read as, in order.
+    std::size_t from = 0;
+    for (const auto& point : written[i]) {
+      while (from < read[i].size() && !(std::fabs(point[0] - read[i][from][0]) <= 1e-6 &&
+                                        std::fabs(point[1] - read[i][from][1]) <= 1e-6)) {
+        ++from;
+      }
+      EXPECT_LT(from, read[i].size()) << "line " << i + 1 << ": a point far from every point read";
+      ++from;
+    }
+  }
+  EXPECT_NE(result.out.find("\n " + std::to_string(as_read) +
+                            " LINES WRITTEN AS READ: THE PROJECTION DOES NOT HOLD THERE\n"),
+            std::string::npos)
+      << result.out;
 }
 
 TEST(TakvurProgram, AParameterFileWithAWordOrEndingEarlyStopsTheRun) {
   const std::pair<std::string, std::string> cases[] = {
-      {"1\n6378.2064\nSIX\n", "Not a number in P.PRM: \"SIX\""},
-      {"1\n6378.2064\n6356.5838\n75,0,0\n", "Input past end of file: P.PRM"},
+      {"1\n6378.2064\nSIX\n", "Not a number in P.PRM: \"SIX\" (semi-minor axis)"},
+      {"1\n6378.2064\n6356.5838\n75,0,0\n", "Input past end of file: P.PRM (hemisphere letter of the central meridian)"},
   };
   for (const auto& [file, message] : cases) {
     TempDirectory dir;
