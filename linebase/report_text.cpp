@@ -18,6 +18,19 @@ std::string Distance(double value) {
   return text;
 }
 
+// Where a crossing lies, to the precision of the base's coordinates: a
+// drawing base's singles, a map base's degrees to 1e-7 (about a centimetre);
+// --json gives every digit.
+std::string Position(double value, bool map) {
+  if (!map) return Shortest(static_cast<float>(value));
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7f", value);
+  std::string trimmed = text;
+  trimmed.erase(trimmed.find_last_not_of('0') + 1);
+  if (trimmed.back() == '.') trimmed.pop_back();
+  return trimmed == "-0" ? "0" : trimmed;
+}
+
 std::string Lines(const LineFinding& finding) {
   std::string text = std::to_string(finding.count) + (finding.count == 1 ? " line (" : " lines (");
   for (std::size_t i = 0; i < finding.examples.size(); ++i) {
@@ -97,7 +110,8 @@ void CrossingList(const QualityReport& report, std::ostream& out) {
       out << "  lines " << c.line_a << " and " << c.line_b << " (codes " << Shortest(c.code_a) << " and "
           << Shortest(c.code_b) << ")";
     }
-    out << " at " << (map ? "longitude " : "x ") << Shortest(c.x) << (map ? ", latitude " : ", y ") << Shortest(c.y)
+    out << " at " << (map ? "longitude " : "x ") << Position(c.x, map) << (map ? ", latitude " : ", y ")
+        << Position(c.y, map)
         << '\n';
   }
 }

@@ -229,6 +229,31 @@ TEST(Compare, CrossingsTheThinningMadeAndNotThoseBeforeHadAlready) {
   EXPECT_TRUE(HasLineContaining(text, "line 3 (code 12) crosses itself at x 13, y 2")) << text;
 }
 
+TEST(Compare, ACrossingIsWrittenToThePrecisionOfTheBaseAndGivenWholeInJson) {
+  // The chord of line 1 meets line 2 at (2/3, 2/3), where no coordinate of
+  // either base lies.
+  const std::vector<TestLine> before = {{5, {{0, 0}, {2, -1}, {1, 1}}}, {250, {{0, 1}, {1, 0.5}}}};
+  const std::vector<TestLine> after = {{5, {{0, 0}, {1, 1}}}, {250, {{0, 1}, {1, 0.5}}}};
+  const struct {
+    bool map;
+    const char* at;
+  } cases[] = {
+      {false, "lines 1 and 2 (codes 5 and 250) at x 0.6666667, y 0.6666667"},
+      {true, "lines 1 and 2 (codes 5 and 250) at longitude 0.6666667, latitude 0.6666667"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.map ? "map base" : "drawing base");
+    TempDirectory directory;
+    const Compared compared = Compare(directory.Path(), row.map, before, after);
+    EXPECT_TRUE(HasLineContaining(compared.text.out, row.at)) << compared.text.out;
+    const Json& first = compared.json["crossings"]["first"];
+    ASSERT_EQ(first.size(), 1u);
+    for (const char* axis : row.map ? std::array{"longitude", "latitude"} : std::array{"x", "y"}) {
+      EXPECT_NEAR(first[0][axis].get<double>(), 2.0 / 3.0, 1e-12) << axis;
+    }
+  }
+}
+
 TEST(Compare, ARunOverChosenCodesIsMatchedByCodeAndOrder) {
   // The run chose 450, then 5: AFTER holds BEFORE's line 4, then lines 1
   // and 3, thinned. Line 3's dropped point lies 3 off.
