@@ -197,10 +197,7 @@ class PointBoxes {
       nodes_[static_cast<std::size_t>(node)] = farthest_scan::Join(nodes_[2 * static_cast<std::size_t>(node)],
                                                                   nodes_[2 * static_cast<std::size_t>(node) + 1]);
     }
-    points_ = n;
   }
-
-  std::int32_t Points() const { return points_; }
 
   // Scans the points first ... last - 1 into best as Scan does, going down
   // the tree, the child with the larger bound first. Stops early, with best
@@ -220,8 +217,8 @@ class PointBoxes {
       return farthest_scan::BoundOf(nodes_[static_cast<std::size_t>(node)], key, distance);
     };
     // The boxes of the last level that hold first ... last - 1.
-    const std::int32_t first_block = first / kBoxPoints;
-    const std::int32_t end_block = (last + kBoxPoints - 1) / kBoxPoints;
+    const std::int32_t first_box = first / kBoxPoints;
+    const std::int32_t end_box = (last + kBoxPoints - 1) / kBoxPoints;
     stack[top++] = {1, 0, leaves_, bound(1)};
     std::int64_t scanned = 0;
     while (top > 0) {
@@ -229,8 +226,9 @@ class PointBoxes {
       if (pending.bound < best.squared_distance) continue;
       if (pending.node >= leaves_) {
         if (scanned > budget) return false;
-        const auto from = static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{pending.low} * kBoxPoints, first));
-        const auto to = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pending.high} * kBoxPoints, last));
+        const std::int64_t box_first = std::int64_t{pending.low} * kBoxPoints;
+        const auto from = static_cast<std::int32_t>(std::max<std::int64_t>(box_first, first));
+        const auto to = static_cast<std::int32_t>(std::min<std::int64_t>(box_first + kBoxPoints, last));
         farthest_scan::Scan<farthest_scan::ScanOrder::kAnyOrder>(x, y, from, to, key, distance, best);
         scanned += to - from;
         continue;
@@ -240,7 +238,7 @@ class PointBoxes {
                            {2 * pending.node + 1, middle, pending.high, T(0)}};
       std::int32_t count = 0;
       for (Pending& half : halves) {
-        if (half.high <= first_block || half.low >= end_block) continue;
+        if (half.high <= first_box || half.low >= end_box) continue;
         half.bound = bound(half.node);
         if (half.bound < best.squared_distance) continue;
         halves[count++] = half;
@@ -258,7 +256,6 @@ class PointBoxes {
  private:
   std::vector<farthest_scan::Box<T>> nodes_;
   std::int32_t leaves_ = 0;
-  std::int32_t points_ = 0;
 };
 
 namespace farthest_scan {
@@ -678,8 +675,8 @@ void ThinLine(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspac
         scanned += floater - anchor - 1;
         if (scanned > scans_before_boxes) boxes = work.BoxesOf(x, y, n);
       }
-      const FarthestPoint<T> farthest =
-          boxes != nullptr ? FindFarthestPoint(x, y, anchor, floater, *boxes) : FindFarthestPoint(x, y, anchor, floater);
+      const FarthestPoint<T> farthest = boxes != nullptr ? FindFarthestPoint(x, y, anchor, floater, *boxes)
+                                                         : FindFarthestPoint(x, y, anchor, floater);
       accept = farthest.squared_distance < squared_tolerance;
       split = farthest.index;
     }
