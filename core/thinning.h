@@ -459,19 +459,31 @@ class ThinningWorkspace {
   explicit ThinningWorkspace(platform::Console& console, LineThreads threads = {})
       : console_(console), threads_(threads) {}
 
+  // The indices in the line last thinned by ThinLine or ThinByPieces (or
+  // ThinByKind of a whole-line or piece kind) of the points it kept, in
+  // their order: as many as the points it left.
+  const std::int32_t* KeptIndices() const { return kept_.data(); }
+
+  template <typename T>
+  friend void ThinPiece(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspace& work,
+                        std::int32_t first, std::int32_t kept_at);
+  template <typename T>
+  friend void ThinLineWithThreads(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspace& work,
+                                  std::int32_t first, std::int32_t kept_at);
   template <typename T>
   friend void ThinLine(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspace& work);
   template <typename T>
-  friend void ThinLineWithThreads(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspace& work);
+  friend void ThinByPieces(T* x, T* y, std::int32_t& count, T squared_tolerance, ThinningWorkspace& work);
 
  private:
   void Reset(std::int32_t capacity) {
-    if (stack_.size() < static_cast<std::size_t>(capacity)) {
-      stack_.resize(static_cast<std::size_t>(capacity));
-      kept_.resize(static_cast<std::size_t>(capacity));
-    }
+    if (stack_.size() < static_cast<std::size_t>(capacity)) stack_.resize(static_cast<std::size_t>(capacity));
     capacity_ = capacity;
     stack_top_ = 0;
+  }
+  // Room for the kept indices of a line of count points.
+  void ReserveKept(std::int32_t count) {
+    if (kept_.size() < static_cast<std::size_t>(count)) kept_.resize(static_cast<std::size_t>(count));
   }
   void Push(std::int32_t value) {
     if (stack_top_ >= capacity_) {
@@ -512,7 +524,7 @@ class ThinningWorkspace {
   platform::Console& console_;
   LineThreads threads_;
   std::vector<std::int32_t> stack_;
-  std::vector<std::int32_t> kept_;
+  std::vector<std::int32_t> kept_;         // the kept indices of the line
   std::vector<std::uint8_t> kept_marks_;  // with threads: 1 for each kept point
   PointBoxes<float> float_boxes_;
   PointBoxes<double> double_boxes_;
@@ -602,7 +614,8 @@ class SegmentThinning {
 // order. The work on this line is kept apart from other work waiting for the
 // threads, so that a thread waiting for its tasks takes up no other line.
 template <typename T>
-void ThinLineWithThreads(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspace& work) {
+void ThinLineWithThreads(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspace& work,
+                         std::int32_t first, std::int32_t kept_at) {
   using Segment = typename SegmentThinning<T>::Segment;
   std::vector<std::uint8_t>& kept = work.kept_marks_;
   kept.assign(static_cast<std::size_t>(n), 0);
@@ -620,30 +633,34 @@ void ThinLineWithThreads(T* x, T* y, std::int32_t& n, T squared_tolerance, Thinn
     }
     tasks.wait();
   });
+  std::int32_t* kept_indices = work.kept_.data() + kept_at;
   std::int32_t k = 0;
   for (std::int32_t i = 0; i < n; ++i) {
     if (kept[static_cast<std::size_t>(i)] != 0) {
       x[k] = x[i];
       y[k] = y[i];
+      kept_indices[k] = first + i;
       ++k;
     }
   }
   n = k;
 }
 
-// ThinLine: removes the points of x[0..n-1], y[0..n-1] that lie strictly
-// within the tolerance of the simplified line; the kept points are compacted
-// in place, in their order, and n becomes their count. The first and the
-// last point are always kept. Indices count from 0. A long line is thinned on
-// the threads of the run when the workspace allows it.
+// ThinLine of a piece of a line that starts at its point first: the indices
+// of the points kept, first + their index in the piece, are stored from
+// kept_at on in the workspace's kept indices, which have room for them.
 template <typename T>
-void ThinLine(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspace& work) {
-  if (n <= 2) return;
-  if (work.threads_.enabled && n >= work.threads_.line_points) {
-    ThinLineWithThreads(x, y, n, squared_tolerance, work);
+void ThinPiece(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspace& work, std::int32_t first,
+               std::int32_t kept_at) {
+  std::int32_t* kept = work.kept_.data() + kept_at;
+  if (n <= 2) {
+    for (std::int32_t i = 0; i < n; ++i) kept[i] = first + i;
     return;
   }
-  std::vector<std::int32_t>& kept = work.kept_;
+  if (work.threads_.enabled && n >= work.threads_.line_points) {
+    ThinLineWithThreads(x, y, n, squared_tolerance, work, first, kept_at);
+    return;
+  }
   work.Reset(n);
   const PointBoxes<T>* boxes = nullptr;
   const std::int64_t scans_before_boxes = n >= kBoxedLinePoints ? kBoxesAfterScans * n : kNoBudget;
@@ -682,7 +699,7 @@ void ThinLine(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspac
     }
     if (accept) {
       work.Pop(anchor);
-      kept[static_cast<std::size_t>(k++)] = anchor;
+      kept[k++] = anchor;
       if (work.StackEmpty()) break;
       work.Peek(floater);
       continue;
@@ -692,7 +709,7 @@ void ThinLine(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspac
     bool finished = false;
     while (floater - anchor <= 1) {
       work.Pop(anchor);
-      kept[static_cast<std::size_t>(k++)] = anchor;
+      kept[k++] = anchor;
       if (work.StackEmpty()) {
         finished = true;
         break;
@@ -705,10 +722,22 @@ void ThinLine(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspac
   // The kept indices increase, so compaction never overwrites a point before
   // it is copied.
   for (std::int32_t i = 0; i < k; ++i) {
-    x[i] = x[kept[static_cast<std::size_t>(i)]];
-    y[i] = y[kept[static_cast<std::size_t>(i)]];
+    x[i] = x[kept[i]];
+    y[i] = y[kept[i]];
+    kept[i] += first;
   }
   n = k;
+}
+
+// ThinLine: removes the points of x[0..n-1], y[0..n-1] that lie strictly
+// within the tolerance of the simplified line; the kept points are compacted
+// in place, in their order, and n becomes their count. The first and the
+// last point are always kept. Indices count from 0. A long line is thinned on
+// the threads of the run when the workspace allows it.
+template <typename T>
+void ThinLine(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspace& work) {
+  work.ReserveKept(n);
+  ThinPiece(x, y, n, squared_tolerance, work, 0, 0);
 }
 
 // Thinning by pieces (piece codes): a piece runs from its first point to
@@ -717,11 +746,12 @@ void ThinLine(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspac
 // piece of its own.
 template <typename T>
 void ThinByPieces(T* x, T* y, std::int32_t& count, T squared_tolerance, ThinningWorkspace& work) {
+  work.ReserveKept(count);
   std::int32_t total = 0;
   for (std::int32_t start = 0; start < count;) {
     const std::int32_t end = PieceEnd(x, y, start, count);
     std::int32_t m = end - start + 1;
-    ThinLine(x + start, y + start, m, squared_tolerance, work);
+    ThinPiece(x + start, y + start, m, squared_tolerance, work, start, total);
     // The kept points of a piece never outnumber its points, so the join
     // never overwrites a point of a later piece.
     if (total != start) {

@@ -483,6 +483,7 @@ TYPED_TEST(AgainstPlainForms, LongLinesKeepThePointsOfThePlainThinning) {
         const std::size_t at = static_cast<std::size_t>(want[static_cast<std::size_t>(k)]);
         ASSERT_TRUE(std::memcmp(&x1[k], &x[at], sizeof(T)) == 0 && std::memcmp(&y1[k], &y[at], sizeof(T)) == 0)
             << shape.id << ", tolerance " << tolerance << ": kept point " << k << " is not point " << at;
+        ASSERT_EQ(work.KeptIndices()[k], want[static_cast<std::size_t>(k)]) << shape.id << ": kept index " << k;
       }
     }
   }
@@ -557,10 +558,19 @@ TYPED_TEST(AgainstPlainForms, ThreadsKeepThePointsOfOneThread) {
           x1 = x, y1 = y, x2 = x, y2 = y;
           for (int i = 0; i + 1 < n; i += 500) x1[i + 1] = x2[i + 1] = x1[0], y1[i + 1] = y2[i + 1] = y1[0];
           n1 = n2 = n;
+          const std::vector<T> x0 = x1, y0 = y1;
           core::ThinByPieces(x1.data(), y1.data(), n1, squared, alone);
           arena.execute([&] { core::ThinByPieces(x2.data(), y2.data(), n2, squared, threaded); });
           ASSERT_EQ(n2, n1) << shape.id << " by pieces";
           EXPECT_TRUE(SameBits(x2, x1, n1) && SameBits(y2, y1, n1)) << shape.id << " by pieces";
+          // The kept indices name the points kept, in the line.
+          for (std::int32_t k = 0; k < n1; ++k) {
+            const auto at = static_cast<std::size_t>(alone.KeptIndices()[k]);
+            ASSERT_EQ(threaded.KeptIndices()[k], alone.KeptIndices()[k]) << shape.id << " by pieces, " << k;
+            ASSERT_TRUE(at < x0.size() && std::memcmp(&x1[k], &x0[at], sizeof(T)) == 0 &&
+                        std::memcmp(&y1[k], &y0[at], sizeof(T)) == 0)
+                << shape.id << " by pieces: kept point " << k << " is not point " << at;
+          }
         }
       }
     }
