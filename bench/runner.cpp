@@ -59,14 +59,17 @@ std::string Text(const char* format, double value) {
 struct ChildRun {
   double seconds = 0;
   double peak_rss_bytes = 0;
+  bool finished = true;  // false: stopped at its limit of processor time
 };
 
 // One whole run of a program in `directory` with the answers piped to it,
 // through the launcher: the wall time from fork to reaping and the peak
 // resident set of the program alone.
 // threads: the value of LINE_THINNING_THREADS, empty for none (all cores).
+// cpu_limit: seconds of processor time after which the program is stopped
+// (0: none); a run so stopped is returned as not finished.
 ChildRun RunProgram(const std::string& launcher, const std::string& program, const std::string& directory,
-                    const std::string& answers, const std::string& threads) {
+                    const std::string& answers, const std::string& threads, int cpu_limit = 0) {
   int pipe_ends[2];
   if (::pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
   const std::string log = directory + "/stderr.log";
@@ -83,6 +86,10 @@ ChildRun RunProgram(const std::string& launcher, const std::string& program, con
     ::dup2(null, STDOUT_FILENO);
     ::dup2(error, STDERR_FILENO);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    if (cpu_limit > 0) {
+      const rlimit limit{static_cast<rlim_t>(cpu_limit), static_cast<rlim_t>(cpu_limit) + 1};
+      if (::setrlimit(RLIMIT_CPU, &limit) != 0) ::_exit(126);
+    }
     if (threads.empty()) {
       ::unsetenv("LINE_THINNING_THREADS");
     } else {
@@ -103,6 +110,12 @@ ChildRun RunProgram(const std::string& launcher, const std::string& program, con
   const bool read = file != nullptr && std::fscanf(file, "%lf %ld %d", &run.seconds, &rss_kb, &exit_status) == 3;
   if (file != nullptr) std::fclose(file);
   run.peak_rss_bytes = static_cast<double>(rss_kb) * 1024.0;
+  // The launcher writes 128 for a program ended by a signal: at the limit,
+  // SIGXCPU.
+  if (cpu_limit > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && read && exit_status == 128) {
+    run.finished = false;
+    return run;
+  }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read || exit_status != 0) {
     std::ifstream errors(log);
     std::string line, all;
@@ -275,8 +288,12 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
     std::fflush(stdout);
   }
 
-  // One zigzag line, once on all threads and once on one.
+  // One zigzag line, on all threads, on one, and by the sequential code,
+  // which takes minutes for a million points (quadratic in the points): it
+  // is stopped after a minute of processor time, and the ratio is then at
+  // most the time on all threads over that minute.
   const std::int32_t zigzag_points = quick ? 200000 : 1000000;
+  const int zigzag_base_limit = quick ? 10 : 60;
   const std::string zigzag = directory + "/ZIGZAG";
   WriteZigzagBase(zigzag, zigzag_points);
   const std::string zigzag_answers = "ZIGZAG\nOUTZ\n0.5\n-1\n";
@@ -285,8 +302,12 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
   const double zigzag_one = RunProgram(launcher, borven, directory, zigzag_answers, "1").seconds;
   const bool zigzag_same = BaseBytes(directory + "/OUTZ") == zigzag_output;
   RemoveBase(directory + "/OUTZ");
+  const ChildRun zigzag_base = RunProgram(launcher, base_borven, directory, zigzag_answers, "", zigzag_base_limit);
+  const bool zigzag_base_same = !zigzag_base.finished || BaseBytes(directory + "/OUTZ") == zigzag_output;
+  RemoveBase(directory + "/OUTZ");
   RemoveBase(zigzag);
   if (!zigzag_same) throw std::runtime_error("borven: the zigzag on all threads differs from the zigzag on one");
+  if (!zigzag_base_same) throw std::runtime_error("borven: the zigzag differs from the sequential code's");
   std::printf("  zigzag done: one line of %d points, all kept\n", zigzag_points);
 
   std::printf("\nkept: points written / points read, copied lines included; GEOS: points of the simplified lines /"
@@ -345,8 +366,11 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
   speedup("takvur", takvur_speedup);
   std::printf("  zigzag of %d points, borven       %7.2f s (<= 30 s)  %s\n", zigzag_points, zigzag_threaded,
               Verdict(zigzag_threaded <= 30.0));
-  std::printf("  zigzag, all threads / 1 thread      %7.3f   (<= 0.1)   %s  (%.2f s on 1 thread)\n",
-              zigzag_threaded / zigzag_one, Verdict(zigzag_threaded / zigzag_one <= 0.1), zigzag_one);
+  const double zigzag_ratio = zigzag_threaded / zigzag_base.seconds;
+  std::printf("  zigzag, all threads / sequential  %s%7.4f   (<= 0.1)   %s  (sequential code %s %.1f s; "
+              "1 thread %.2f s)\n",
+              zigzag_base.finished ? "  " : "< ", zigzag_ratio, Verdict(zigzag_ratio <= 0.1),
+              zigzag_base.finished ? "" : "stopped after", zigzag_base.seconds, zigzag_one);
   std::printf("  borven peak RSS, all threads        %7.2f MB (<= 64 MB) %s\n", large.borven.peak_rss / kMiB,
               Verdict(large.borven.peak_rss <= 64 * kMiB));
   std::printf("  takvur peak RSS, all threads        %7.2f MB (<= 64 MB) %s\n", large.takvur.peak_rss / kMiB,

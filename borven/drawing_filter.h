@@ -12,7 +12,8 @@ class DrawingLineWork : public frame::LineWork<float> {
  public:
   DrawingLineWork(platform::Console& console, const core::LineThreads& threads) : work_(console, threads) {}
 
-  Result TreatLine(core::LineKind kind, core::LineBuffer<float>& line, float squared_tolerance) override {
+  Result TreatLine(core::LineKind kind, core::LineBuffer<float>& line, const std::uint8_t*,
+                   float squared_tolerance) override {
     core::ThinByKind(kind, line, squared_tolerance, work_);
     return Result::kTreated;
   }

@@ -106,6 +106,11 @@ class LineDataBase {
   CoordinatePair<T> ReadPoint(float record_number) {
     std::uint8_t record[kPointRecordLength];
     points_.Read(RecordNumber(record_number, points_.Name()), record);
+    return DecodePointRecord(record);
+  }
+
+  // One point record of kPointRecordLength bytes.
+  static CoordinatePair<T> DecodePointRecord(const std::uint8_t* record) {
     return {Mbf<T>::Decode(record), Mbf<T>::Decode(record + Mbf<T>::kBytes)};
   }
 
@@ -182,9 +187,9 @@ class LineDataBase {
                                  std::vector<T>& second) {
     Reserve(first, second, count);
     for (std::int32_t k = 0; k < count; ++k) {
-      const std::uint8_t* record = records + static_cast<std::size_t>(k) * kPointRecordLength;
-      first[k] = Mbf<T>::Decode(record);
-      second[k] = Mbf<T>::Decode(record + Mbf<T>::kBytes);
+      const CoordinatePair<T> point = DecodePointRecord(records + static_cast<std::size_t>(k) * kPointRecordLength);
+      first[k] = point.first;
+      second[k] = point.second;
     }
   }
 

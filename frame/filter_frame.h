@@ -60,8 +60,10 @@ class LineWork {
 
   virtual ~LineWork() = default;
   // Thins the line in place; console lines go to the console the work was
-  // made with.
-  virtual Result TreatLine(core::LineKind kind, core::LineBuffer<T>& line, T squared_tolerance) = 0;
+  // made with. records holds the line's point records as read, line.count
+  // of them, the points of line before it is treated.
+  virtual Result TreatLine(core::LineKind kind, core::LineBuffer<T>& line, const std::uint8_t* records,
+                           T squared_tolerance) = 0;
   // Called in line order for each treated line, before its console lines are
   // shown: takes up the run's state after the lines before it, and may show
   // on the console what the run shows before the line's own lines. False

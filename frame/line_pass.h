@@ -97,7 +97,7 @@ void WorkOnLine(const Pass<T>& pass, LineSlot<T>& slot) {
   decode();
   slot.result = LineWork<T>::Result::kTreated;
   if (slot.kind != core::LineKind::kCopied) {
-    slot.result = slot.work->TreatLine(slot.kind, slot.line, pass.squared_tolerance);
+    slot.result = slot.work->TreatLine(slot.kind, slot.line, slot.records_read.data(), pass.squared_tolerance);
     if (slot.result != LineWork<T>::Result::kTreated) decode();
   }
   slot.records_out.resize(static_cast<std::size_t>(slot.line.count) * core::LineDataBase<T>::kPointRecordLength);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/line_data_base.h"
 #include "platform/text_items.h"
 #include "projlib/projection_parameters.h"
 
@@ -28,12 +29,6 @@ double LongitudeDifference(double to, double from) {
     difference += 360.0;
   }
   return difference;
-}
-
-void KeepCopy(const core::LineBuffer<double>& line, core::LineBuffer<double>& copy) {
-  copy.first.assign(line.first.begin(), line.first.begin() + line.count);
-  copy.second.assign(line.second.begin(), line.second.begin() + line.count);
-  copy.count = line.count;
 }
 
 }  // namespace
@@ -91,13 +86,12 @@ MapLineWork::MapLineWork(platform::Console& console, const core::LineThreads& th
 }
 
 MapLineWork::Result MapLineWork::TreatLine(core::LineKind kind, core::LineBuffer<double>& line,
-                                           double squared_tolerance) {
+                                           const std::uint8_t* records, double squared_tolerance) {
   // Latitude in first, longitude in second.
   const std::int32_t count = line.count;
   called_ = count > 0;
   took_plane_point_ = false;
   plane_point_before_ = plane_point_;
-  KeepCopy(line, read_);
 
   // Every call is made, whatever an earlier one gave; only what is written
   // depends on whether all of them succeeded and came back.
@@ -114,28 +108,24 @@ MapLineWork::Result MapLineWork::TreatLine(core::LineKind kind, core::LineBuffer
     line.second[k] = plane_point_[2] * kPlaneScale;
     finite &= std::isfinite(line.first[k]) && std::isfinite(line.second[k]);
   }
-  KeepCopy(line, projected_);
 
   core::ThinByKind(kind, line, squared_tolerance, work_);
 
-  // The kept points are the projected points in their order: each is
-  // compared with the point it was projected from.
+  // Each kept point, back through the inverse, is compared with the point as
+  // read that it was projected from.
+  const std::int32_t* kept = work_.KeptIndices();
   bool back = true;
-  std::int32_t from = 0;
   for (std::int32_t k = 0; k < line.count; ++k) {
-    while (from < count && !(projected_.first[from] == line.first[k] && projected_.second[from] == line.second[k])) {
-      ++from;
-    }
     plane_point_[1] = line.first[k] / kPlaneScale;
     plane_point_[2] = line.second[k] / kPlaneScale;
     projected &= projection_.ProjectPoint(geographic_point_, plane_point_, previous_projection_code_,
                                           projection_code_, projlib::kInverse, projection_parameters_);
     line.first[k] = geographic_point_[2];
     line.second[k] = geographic_point_[1];
-    back &= from < count &&
-            std::fabs(line.first[k] - read_.first[from]) <= kRoundTripDegrees &&
-            std::fabs(LongitudeDifference(line.second[k], read_.second[from])) <= kRoundTripDegrees;
-    ++from;
+    const core::CoordinatePair<double> read = core::LineDataBase<double>::DecodePointRecord(
+        records + static_cast<std::size_t>(kept[k]) * core::LineDataBase<double>::kPointRecordLength);
+    back &= std::fabs(line.first[k] - read.first) <= kRoundTripDegrees &&
+            std::fabs(LongitudeDifference(line.second[k], read.second)) <= kRoundTripDegrees;
   }
 
   // A failed projection would leave a neighbour's position, or radians, in

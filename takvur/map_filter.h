@@ -36,7 +36,8 @@ class MapLineWork : public frame::LineWork<double> {
   MapLineWork(platform::Console& console, const core::LineThreads& threads, int projection_code,
               const projlib::ProjectionParameters& parameters, MapRunState& run);
 
-  Result TreatLine(core::LineKind kind, core::LineBuffer<double>& line, double squared_tolerance) override;
+  Result TreatLine(core::LineKind kind, core::LineBuffer<double>& line, const std::uint8_t* records,
+                   double squared_tolerance) override;
   bool Settle(platform::Console& console) override;
 
  private:
@@ -48,10 +49,6 @@ class MapLineWork : public frame::LineWork<double> {
   int previous_projection_code_ = 0;
   projlib::GeographicPoint geographic_point_;
   projlib::PlanePoint plane_point_;
-  // The line as read and as projected, to find where each kept point came
-  // from.
-  core::LineBuffer<double> read_;
-  core::LineBuffer<double> projected_;
 
   // Of the last line treated.
   bool called_ = false;                     // it called the projection

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -331,6 +332,22 @@ const Shape kShapes[] = {
     {"chord terms beyond the range", [](int i, int, double u) {
        return std::array<double, 2>{i * 1e17 * (1 + u), (i % 3) * 3e18 * u};
      }},
+    // Coordinates whose products overflow to infinities of both signs.
+    {"coordinates near the largest", [](int i, int, double u) {
+       return std::array<double, 2>{(i % 2 ? 1 : -1) * 3e38 * u, (i % 3 ? -1 : 1) * 3e38 * (1 - u)};
+     }},
+    // Differences and products that fall below the smallest normal number.
+    {"coordinates near the smallest", [](int i, int, double u) {
+       return std::array<double, 2>{i * 1e-39, (i % 2 ? 1 : -1) * 1e-38 * u};
+     }},
+    // Ties everywhere: the same distance on both sides of every chord.
+    {"zigzag of one amplitude", [](int i, int, double) {
+       return std::array<double, 2>{double(i), (i % 2 ? 1.0 : -1.0)};
+     }},
+    // Long runs of one point, then a jump: boxes of no extent.
+    {"steps", [](int i, int, double u) {
+       return std::array<double, 2>{double(i / 300), (i / 300) % 2 ? 40 * u : 0.0};
+     }},
 };
 
 template <typename T>
@@ -355,37 +372,168 @@ template <typename T>
 class AgainstPlainForms : public ::testing::Test {};
 TYPED_TEST_SUITE(AgainstPlainForms, CoordinateTypes);
 
+// Every form of the search: the scan, the scan in parts, the search through
+// the boxes of the line, in parts from a point already found, and on threads
+// with a budget small enough to go on in parts.
 TYPED_TEST(AgainstPlainForms, TheFarthestPointIsThatOfThePlainScan) {
   using T = TypeParam;
   tbb::task_arena arena(4);
   tbb::affinity_partitioner partitioner;
   std::vector<core::FarthestPoint<T>> parts;
+  std::mt19937 random(11);
+  core::PointBoxes<T> boxes;
   for (const Shape& shape : kShapes) {
-    for (const int n : {3, 258, 259, 1000, 4099}) {
+    for (const int n : {3, 258, 259, 1000, 4099, 20000}) {
       std::vector<T> x, y;
       MakeLine(shape, n, static_cast<std::uint32_t>(n), x, y);
-      // The whole line, and a segment inside it.
-      for (const std::array<std::int32_t, 2> ends : {std::array<std::int32_t, 2>{0, n - 1}, {1, n / 2 + 1}}) {
+      boxes.Build(x.data(), y.data(), n);
+      // The whole line, a segment inside it, and segments from anywhere to
+      // anywhere, so that their ends fall inside boxes and on their edges.
+      std::vector<std::array<std::int32_t, 2>> segments = {{0, n - 1}, {1, n / 2 + 1}};
+      std::uniform_int_distribution<std::int32_t> point(0, n - 1);
+      for (int k = 0; k < 6; ++k) {
+        std::int32_t a = point(random), b = point(random);
+        segments.push_back({std::min(a, b), std::max(a, b)});
+      }
+      if (n > 4096) segments.push_back({1023, 4096});
+      for (const std::array<std::int32_t, 2>& ends : segments) {
         if (ends[1] - ends[0] < 2) continue;
         const core::FarthestPoint<T> want = PlainFarthest(x, y, ends[0], ends[1]);
-        const core::FarthestPoint<T> got = core::FindFarthestPoint(x.data(), y.data(), ends[0], ends[1]);
-        core::FarthestPoint<T> in_parts;
+        const T* px = x.data();
+        const T* py = y.data();
+        std::vector<std::pair<const char*, core::FarthestPoint<T>>> found = {
+            {"scan", core::FindFarthestPoint(px, py, ends[0], ends[1])},
+            {"boxes", core::FindFarthestPoint(px, py, ends[0], ends[1], boxes)}};
         arena.execute([&] {
-          in_parts = core::FindFarthestPointInParts(x.data(), y.data(), ends[0], ends[1], partitioner, parts);
+          found.push_back({"parts", core::FindFarthestPointInParts(px, py, ends[0], ends[1], partitioner, parts)});
+          found.push_back({"parts with boxes, from the first interior point",
+                           core::FindFarthestPointInParts(px, py, ends[0], ends[1], partitioner, parts, &boxes,
+                                                          core::FarthestPoint<T>{ends[0] + 1, 0})});
+          const std::int32_t middle = ends[0] + (ends[1] - ends[0]) / 2;
+          const T middle_distance = PlainSquaredDistance(x, y, middle, ends[0], ends[1]);
+          if (!std::isnan(middle_distance)) {
+            found.push_back({"parts with boxes, from the middle point",
+                             core::FindFarthestPointInParts(px, py, ends[0], ends[1], partitioner, parts, &boxes,
+                                                            core::FarthestPoint<T>{middle, middle_distance})});
+          }
+          found.push_back({"on threads, a budget of 300 points",
+                           core::FindFarthestPointOnThreads(px, py, ends[0], ends[1], &boxes, 300, partitioner,
+                                                            parts)});
         });
-        for (const core::FarthestPoint<T>& found : {got, in_parts}) {
-          EXPECT_EQ(found.index, want.index) << shape.id << ", " << n << " points, from " << ends[0];
-          EXPECT_EQ(std::memcmp(&found.squared_distance, &want.squared_distance, sizeof(T)), 0)
-              << shape.id << ", " << n << " points: " << found.squared_distance << " for " << want.squared_distance;
+        for (const auto& [form, result] : found) {
+          EXPECT_EQ(result.index, want.index)
+              << form << ": " << shape.id << ", " << n << " points, " << ends[0] << " to " << ends[1];
+          EXPECT_EQ(std::memcmp(&result.squared_distance, &want.squared_distance, sizeof(T)), 0)
+              << form << ": " << shape.id << ", " << n << " points: " << result.squared_distance << " for "
+              << want.squared_distance;
         }
       }
     }
   }
 }
 
+// The thinning in its plain form: segments split at the plain farthest
+// point, the earlier part first; the indices of the kept points.
+template <typename T>
+std::vector<std::int32_t> PlainKept(const std::vector<T>& x, const std::vector<T>& y, T squared_tolerance) {
+  const auto n = static_cast<std::int32_t>(x.size());
+  std::vector<std::int32_t> kept = {0};
+  std::vector<std::array<std::int32_t, 2>> pending = {{0, n - 1}};
+  if (x[0] != x[n - 1] || y[0] != y[n - 1]) {
+    std::int32_t first_split = -1;
+    T farthest = 0;
+    for (std::int32_t i = 1; i <= n - 2; ++i) {
+      const T d = (x[0] - x[i]) * (x[0] - x[i]) + (y[0] - y[i]) * (y[0] - y[i]);
+      if (d > farthest) farthest = d, first_split = i;
+    }
+    if (first_split >= 0) pending = {{first_split, n - 1}, {0, first_split}};
+  }
+  while (!pending.empty()) {
+    const std::array<std::int32_t, 2> s = pending.back();
+    pending.pop_back();
+    if (s[1] - s[0] > 1) {
+      const core::FarthestPoint<T> farthest = PlainFarthest(x, y, s[0], s[1]);
+      if (!(farthest.squared_distance < squared_tolerance)) {
+        pending.push_back({farthest.index, s[1]});
+        pending.push_back({s[0], farthest.index});
+        continue;
+      }
+    }
+    kept.push_back(s[1]);
+  }
+  return kept;
+}
+
+// Lines long enough that the thinning on one thread takes up the boxes of
+// their points part-way (on every shape whose splits land next to an end).
+TYPED_TEST(AgainstPlainForms, LongLinesKeepThePointsOfThePlainThinning) {
+  using T = TypeParam;
+  platform::MemoryConsole console;
+  core::ThinningWorkspace work(console);
+  for (const Shape& shape : kShapes) {
+    for (const double tolerance : {0.0, 0.7, 5.0}) {
+      std::vector<T> x, y;
+      MakeLine(shape, 2500, 2500, x, y);
+      const std::vector<std::int32_t> want = PlainKept(x, y, static_cast<T>(tolerance * tolerance));
+      std::vector<T> x1 = x, y1 = y;
+      std::int32_t n = 2500;
+      core::ThinLine(x1.data(), y1.data(), n, static_cast<T>(tolerance * tolerance), work);
+      ASSERT_EQ(n, static_cast<std::int32_t>(want.size())) << shape.id << ", tolerance " << tolerance;
+      for (std::int32_t k = 0; k < n; ++k) {
+        const std::size_t at = static_cast<std::size_t>(want[static_cast<std::size_t>(k)]);
+        ASSERT_TRUE(std::memcmp(&x1[k], &x[at], sizeof(T)) == 0 && std::memcmp(&y1[k], &y[at], sizeof(T)) == 0)
+            << shape.id << ", tolerance " << tolerance << ": kept point " << k << " is not point " << at;
+        ASSERT_EQ(work.KeptIndices()[k], want[static_cast<std::size_t>(k)]) << shape.id << ": kept index " << k;
+      }
+    }
+  }
+  EXPECT_EQ(console.Output(), "");
+}
+
+// A line whose every split lands next to an end makes the plain search
+// quadratic in its points (here some 400 times the time of the walk);
+// through the boxes it takes a small multiple of the time of a line of as
+// many points whose splits are spread (about 10 times; 20 in a build with
+// sanitizers).
+TEST(AgainstPlainFormsLong, AZigzagTakesASmallMultipleOfTheTimeOfARandomWalk) {
+  const std::int32_t count = 200000;
+  std::vector<float> zigzag_x(count), zigzag_y(count), walk_x(count), walk_y(count);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> step(-1.0f, 1.0f);
+  float walk = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    zigzag_x[i] = walk_x[i] = static_cast<float>(i);
+    zigzag_y[i] = static_cast<float>((i % 2 ? 1 : -1) * (1 + i / 1024.0));
+    walk_y[i] = walk += step(random);
+  }
+  platform::MemoryConsole console;
+  core::ThinningWorkspace work(console);
+  // The shortest of three runs, so that a pause of the machine counts less.
+  const auto seconds = [&](const std::vector<float>& x0, const std::vector<float>& y0, float squared_tolerance) {
+    double shortest = 1e9;
+    std::int32_t n = 0;
+    for (int run = 0; run < 3; ++run) {
+      std::vector<float> x = x0, y = y0;
+      n = count;
+      const auto start = std::chrono::steady_clock::now();
+      core::ThinLine(x.data(), y.data(), n, squared_tolerance, work);
+      shortest = std::min(shortest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return std::make_pair(shortest, n);
+  };
+  // A tolerance that keeps every point of the zigzag, and for the walk one
+  // that keeps every point too: each point split off as in the zigzag.
+  const auto [zigzag_seconds, zigzag_kept] = seconds(zigzag_x, zigzag_y, 0.25f);
+  const auto [walk_seconds, walk_kept] = seconds(walk_x, walk_y, 0.0f);
+  EXPECT_EQ(zigzag_kept, count);
+  EXPECT_EQ(walk_kept, count);
+  EXPECT_LT(zigzag_seconds, 100 * walk_seconds) << zigzag_seconds << " s against " << walk_seconds << " s";
+}
+
 // Thresholds low enough that lines of a few thousand points use every path
-// of the threaded thinning: parallel tasks and searches in parts.
-constexpr core::LineThreads kLowThresholds{true, 64, 16, 300};
+// of the threaded thinning: parallel tasks, searches through the boxes that
+// end within their budget and searches that go on in parts.
+constexpr core::LineThreads kLowThresholds{true, 64, 16, 300, 600};
 
 TYPED_TEST(AgainstPlainForms, ThreadsKeepThePointsOfOneThread) {
   using T = TypeParam;
@@ -410,10 +558,19 @@ TYPED_TEST(AgainstPlainForms, ThreadsKeepThePointsOfOneThread) {
           x1 = x, y1 = y, x2 = x, y2 = y;
           for (int i = 0; i + 1 < n; i += 500) x1[i + 1] = x2[i + 1] = x1[0], y1[i + 1] = y2[i + 1] = y1[0];
           n1 = n2 = n;
+          const std::vector<T> x0 = x1, y0 = y1;
           core::ThinByPieces(x1.data(), y1.data(), n1, squared, alone);
           arena.execute([&] { core::ThinByPieces(x2.data(), y2.data(), n2, squared, threaded); });
           ASSERT_EQ(n2, n1) << shape.id << " by pieces";
           EXPECT_TRUE(SameBits(x2, x1, n1) && SameBits(y2, y1, n1)) << shape.id << " by pieces";
+          // The kept indices name the points kept, in the line.
+          for (std::int32_t k = 0; k < n1; ++k) {
+            const auto at = static_cast<std::size_t>(alone.KeptIndices()[k]);
+            ASSERT_EQ(threaded.KeptIndices()[k], alone.KeptIndices()[k]) << shape.id << " by pieces, " << k;
+            ASSERT_TRUE(at < x0.size() && std::memcmp(&x1[k], &x0[at], sizeof(T)) == 0 &&
+                        std::memcmp(&y1[k], &y0[at], sizeof(T)) == 0)
+                << shape.id << " by pieces: kept point " << k << " is not point " << at;
+          }
         }
       }
     }

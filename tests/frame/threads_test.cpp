@@ -255,24 +255,34 @@ TEST(Threads, AMapLineThatTakesThePlanePointOfTheLineBeforeIsTreatedAgain) {
     line.count = static_cast<std::int32_t>(points.size());
     return line;
   };
+  // The point records the lines are read from.
+  const auto records_of = [](const Points& points) {
+    std::vector<std::uint8_t> records(points.size() * core::LineDataBase<double>::kPointRecordLength);
+    std::vector<double> first, second;
+    for (const auto& p : points) first.push_back(p[0]), second.push_back(p[1]);
+    core::LineDataBase<double>::EncodePointRecords(first.data(), second.data(),
+                                                   static_cast<std::int32_t>(points.size()), records.data());
+    return records;
+  };
   const Points good = MapLine(50, 40, -75, 5);
   Points at_pole = MapLine(50, 41, -74, 6);
   at_pole.front()[0] = 90;
+  const std::vector<std::uint8_t> good_records = records_of(good), at_pole_records = records_of(at_pole);
   platform::MemoryConsole screen;
   // The first work treats the good line, the second the line at the pole.
   core::LineBuffer<double> line = line_of(good);
-  EXPECT_EQ(first->TreatLine(core::LineKind::kWholeLine, line, 100), frame::LineWork<double>::Result::kTreated);
+  EXPECT_EQ(first->TreatLine(core::LineKind::kWholeLine, line, good_records.data(), 100), frame::LineWork<double>::Result::kTreated);
   core::LineBuffer<double> pole_line = line_of(at_pole);
-  EXPECT_EQ(second->TreatLine(core::LineKind::kWholeLine, pole_line, 100),
+  EXPECT_EQ(second->TreatLine(core::LineKind::kWholeLine, pole_line, at_pole_records.data(), 100),
             frame::LineWork<double>::Result::kWrittenAsRead);
   EXPECT_TRUE(first->Settle(screen));
   EXPECT_FALSE(second->Settle(screen)) << "the plane point of the good line was not known";
   pole_line = line_of(at_pole);
-  second->TreatLine(core::LineKind::kWholeLine, pole_line, 100);
+  second->TreatLine(core::LineKind::kWholeLine, pole_line, at_pole_records.data(), 100);
   EXPECT_TRUE(second->Settle(screen));
   // A line whose first point projects never takes it.
   line = line_of(good);
-  first->TreatLine(core::LineKind::kWholeLine, line, 100);
+  first->TreatLine(core::LineKind::kWholeLine, line, good_records.data(), 100);
   EXPECT_TRUE(first->Settle(screen));
 }
 
