@@ -339,14 +339,15 @@ FarthestPoint<T> FindFarthestPoint(const T* x, const T* y, std::int32_t anchor, 
   return farthest;
 }
 
-// The same search through the boxes of the line x, y: the same result.
+// The same search through the boxes of the line x, y when it has them: the
+// same result.
 template <typename T>
 FarthestPoint<T> FindFarthestPoint(const T* x, const T* y, std::int32_t anchor, std::int32_t floater,
-                                   const PointBoxes<T>& boxes) {
-  if (floater - anchor - 1 < kBoxedSearchPoints) return FindFarthestPoint(x, y, anchor, floater);
+                                   const PointBoxes<T>* boxes) {
+  if (boxes == nullptr || floater - anchor - 1 < kBoxedSearchPoints) return FindFarthestPoint(x, y, anchor, floater);
   FarthestPoint<T> farthest{anchor + 1, 0};
   farthest_scan::ByChordCase(x, y, anchor, floater, [&](auto key, auto distance) {
-    boxes.Search(x, y, anchor + 1, floater, key, distance, farthest, kNoBudget);
+    boxes->Search(x, y, anchor + 1, floater, key, distance, farthest, kNoBudget);
   });
   return farthest;
 }
@@ -508,9 +509,9 @@ class ThinningWorkspace {
   }
   bool StackEmpty() const { return stack_top_ <= 0; }
 
-  // The boxes of the points of the line x, y of n points.
+  // Builds the boxes of the points of the line x, y of n points.
   template <typename T>
-  const PointBoxes<T>* BoxesOf(const T* x, const T* y, std::int32_t n) {
+  const PointBoxes<T>* BuildBoxes(const T* x, const T* y, std::int32_t n) {
     PointBoxes<T>* boxes = nullptr;
     if constexpr (std::is_same_v<T, float>) {
       boxes = &float_boxes_;
@@ -577,8 +578,7 @@ class SegmentThinning {
             s.floater - s.anchor - 1 >= threads_.scan_points
                 ? FindFarthestPointOnThreads(x_, y_, s.anchor, s.floater, boxes_, threads_.search_budget,
                                              partitioner, parts)
-                : boxes_ != nullptr ? FindFarthestPoint(x_, y_, s.anchor, s.floater, *boxes_)
-                                    : FindFarthestPoint(x_, y_, s.anchor, s.floater);
+                : FindFarthestPoint(x_, y_, s.anchor, s.floater, boxes_);
         if (!(farthest.squared_distance < squared_tolerance_)) {
           const Segment earlier{s.anchor, farthest.index};
           const Segment later{farthest.index, s.floater};
@@ -622,7 +622,7 @@ void ThinLineWithThreads(T* x, T* y, std::int32_t& n, T squared_tolerance, Thinn
   kept[0] = 1;
   std::int32_t first_split = -1;
   if (x[0] != x[n - 1] || y[0] != y[n - 1]) first_split = FarthestFromFirst(x, y, n);
-  const PointBoxes<T>* boxes = n >= kBoxedLinePoints ? work.BoxesOf(x, y, n) : nullptr;
+  const PointBoxes<T>* boxes = n >= kBoxedLinePoints ? work.BuildBoxes(x, y, n) : nullptr;
   tbb::this_task_arena::isolate([&] {
     tbb::task_group tasks;
     const SegmentThinning<T> thinning(x, y, boxes, squared_tolerance, kept.data(), work.threads_, tasks);
@@ -690,10 +690,9 @@ void ThinPiece(T* x, T* y, std::int32_t& n, T squared_tolerance, ThinningWorkspa
     if (floater - anchor > 1) {
       if (boxes == nullptr) {
         scanned += floater - anchor - 1;
-        if (scanned > scans_before_boxes) boxes = work.BoxesOf(x, y, n);
+        if (scanned > scans_before_boxes) boxes = work.BuildBoxes(x, y, n);
       }
-      const FarthestPoint<T> farthest = boxes != nullptr ? FindFarthestPoint(x, y, anchor, floater, *boxes)
-                                                         : FindFarthestPoint(x, y, anchor, floater);
+      const FarthestPoint<T> farthest = FindFarthestPoint(x, y, anchor, floater, boxes);
       accept = farthest.squared_distance < squared_tolerance;
       split = farthest.index;
     }

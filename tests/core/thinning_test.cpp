@@ -351,8 +351,8 @@ const Shape kShapes[] = {
 };
 
 template <typename T>
-void MakeLine(const Shape& shape, int n, std::uint32_t seed, std::vector<T>& x, std::vector<T>& y) {
-  std::mt19937 random(seed);
+void MakeLine(const Shape& shape, int n, std::uint32_t first_draw, std::vector<T>& x, std::vector<T>& y) {
+  std::mt19937 random(first_draw);
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
   x.clear();
   y.clear();
@@ -403,7 +403,7 @@ TYPED_TEST(AgainstPlainForms, TheFarthestPointIsThatOfThePlainScan) {
         const T* py = y.data();
         std::vector<std::pair<const char*, core::FarthestPoint<T>>> found = {
             {"scan", core::FindFarthestPoint(px, py, ends[0], ends[1])},
-            {"boxes", core::FindFarthestPoint(px, py, ends[0], ends[1], boxes)}};
+            {"boxes", core::FindFarthestPoint(px, py, ends[0], ends[1], &boxes)}};
         arena.execute([&] {
           found.push_back({"parts", core::FindFarthestPointInParts(px, py, ends[0], ends[1], partitioner, parts)});
           found.push_back({"parts with boxes, from the first interior point",

@@ -27,12 +27,12 @@ using testing_support::BaseBytes;
 using Points = std::vector<std::array<double, 2>>;
 
 // A ragged open line of n points from (x0, y0), steps of about one unit.
-Points Ragged(int n, double x0, double y0, unsigned seed) {
+Points Ragged(int n, double x0, double y0, unsigned state) {
   Points points;
   double x = x0, y = y0;
   for (int i = 0; i < n; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    y += ((seed >> 16) % 1000) / 1000.0 - 0.5;
+    state = state * 1103515245u + 12345u;
+    y += ((state >> 16) % 1000) / 1000.0 - 0.5;
     x += 1;
     points.push_back({std::round(x * 64) / 64, std::round(y * 64) / 64});
   }
@@ -174,9 +174,9 @@ TEST(Threads, DrawingRunsAreTheSameOnAnyNumberOfThreads) {
 // point of the line before them; good lines follow them.
 constexpr char kMercator[] = "4\n6378.2064\n6356.5838\n75,0,0,W\n";
 
-Points MapLine(int n, double latitude, double longitude, unsigned seed) {
+Points MapLine(int n, double latitude, double longitude, unsigned state) {
   Points points;
-  for (const auto& p : Ragged(n, 0, 0, seed)) points.push_back({latitude + p[1] / 200, longitude + p[0] / 400});
+  for (const auto& p : Ragged(n, 0, 0, state)) points.push_back({latitude + p[1] / 200, longitude + p[0] / 400});
   return points;
 }
 
