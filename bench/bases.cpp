@@ -254,7 +254,8 @@ double CalibrateIn(double keep, double scale, double x_offset, double y_offset) 
 
 double CalibrateTolerance(double keep, bool map) {
   if (!map) return CalibrateIn<float>(keep, 1.0, 0.0, 0.0);
-  return CalibrateIn<double>(keep, kMetresPerUnit, -0.5 * kSheetSize * kMetresPerUnit, kRegionSouthKm * 1000.0);
+  return CalibrateIn<double>(keep, kMetresPerUnit, -0.5 * kSheetSize * kMetresPerUnit,
+                             kRegionSouthKm * 1000.0);
 }
 
 }  // namespace bench

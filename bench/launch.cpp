@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::FILE* result = std::fopen(argv[1], "w");
   if (result == nullptr) return 5;
-  std::fprintf(result, "%.9f %ld %d\n", seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+  std::fprintf(result, "%.9f %ld %d\n", seconds, usage.ru_maxrss,
+               WIFEXITED(status) ? WEXITSTATUS(status) : 128);
   return std::fclose(result) == 0 ? 0 : 5;
 }

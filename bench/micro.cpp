@@ -79,7 +79,8 @@ template <typename T>
 std::vector<T> CodecValues() {
   const bench::PlaneLine line = Coastline(static_cast<std::int32_t>(kCodecValues));
   std::vector<T> values;
-  for (std::size_t k = 0; k < kCodecValues; ++k) values.push_back(static_cast<T>(k % 2 ? line.x[k] : -line.y[k]));
+  for (std::size_t k = 0; k < kCodecValues; ++k)
+    values.push_back(static_cast<T>(k % 2 ? line.x[k] : -line.y[k]));
   return values;
 }
 
@@ -87,10 +88,12 @@ template <typename T>
 void MbfDecodeBenchmark(benchmark::State& state) {
   const std::vector<T> values = CodecValues<T>();
   std::vector<std::uint8_t> bytes(values.size() * core::Mbf<T>::kBytes);
-  for (std::size_t k = 0; k < values.size(); ++k) core::Mbf<T>::Encode(values[k], &bytes[k * core::Mbf<T>::kBytes]);
+  for (std::size_t k = 0; k < values.size(); ++k)
+    core::Mbf<T>::Encode(values[k], &bytes[k * core::Mbf<T>::kBytes]);
   std::vector<T> decoded(values.size());
   for (auto _ : state) {
-    for (std::size_t k = 0; k < values.size(); ++k) decoded[k] = core::Mbf<T>::Decode(&bytes[k * core::Mbf<T>::kBytes]);
+    for (std::size_t k = 0; k < values.size(); ++k)
+      decoded[k] = core::Mbf<T>::Decode(&bytes[k * core::Mbf<T>::kBytes]);
     benchmark::DoNotOptimize(decoded.data());
     benchmark::ClobberMemory();
   }
@@ -121,13 +124,13 @@ BENCHMARK(MbfEncodeBenchmark<double>)->Name("MbfEncode/double");
 // the central meridian 75 W (Clarke 1866 axes in kilometres in slots 1, 2).
 // A code the module serves but this table lacks runs with kDefaultSlots.
 const std::map<int, std::vector<double>> kSlotsByCode = {
-    {1, {-75.0, 0.9996}},                                // transverse Mercator
-    {6, {-75.0, 0.9996}},                                // transverse Mercator
-    {2, {33.0, 45.0, -75.0}},                            // Albers
-    {3, {33.0, 45.0, -75.0}},                            // Lambert conformal conic
-    {8, {33.0, 45.0, -75.0}},                            // equidistant conic
-    {4, {-75.0}},                                        // Mercator
-    {5, {-75.0}},                                        // polyconic
+    {1, {-75.0, 0.9996}},                                  // transverse Mercator
+    {6, {-75.0, 0.9996}},                                  // transverse Mercator
+    {2, {33.0, 45.0, -75.0}},                              // Albers
+    {3, {33.0, 45.0, -75.0}},                              // Lambert conformal conic
+    {8, {33.0, 45.0, -75.0}},                              // equidistant conic
+    {4, {-75.0}},                                          // Mercator
+    {5, {-75.0}},                                          // polyconic
     {7, {0.9996, 40.0, -75.0, 39.0, -77.0, 41.0, -73.0}},  // oblique Mercator
 };
 const std::vector<double> kDefaultSlots = {-75.0, 0.9996, -75.0, 0.0, 0.0, 0.0, 0.0};
@@ -147,7 +150,8 @@ std::vector<projlib::GeographicPoint> SamplePositions() {
   const bench::PlaneLine line = Coastline(1024);
   std::vector<projlib::GeographicPoint> points;
   for (std::size_t k = 0; k < line.x.size(); ++k) {
-    points.emplace_back(-77.0 + 4.0 * line.x[k] / bench::kSheetSize, 38.0 + 4.0 * line.y[k] / bench::kSheetSize);
+    points.emplace_back(-77.0 + 4.0 * line.x[k] / bench::kSheetSize,
+                        38.0 + 4.0 * line.y[k] / bench::kSheetSize);
   }
   return points;
 }

@@ -59,21 +59,21 @@ PeerResult RunGeos(const std::string& drawing_base, double tolerance, int repeti
     if (count < 2) return;
     x.assign(first, first + count);
     y.assign(second, second + count);
-    GEOSCoordSequence* sequence =
-        GEOSCoordSeq_copyFromArrays_r(geos, x.data(), y.data(), nullptr, nullptr, static_cast<unsigned>(count));
+    GEOSCoordSequence* sequence = GEOSCoordSeq_copyFromArrays_r(geos, x.data(), y.data(), nullptr, nullptr,
+                                                                static_cast<unsigned>(count));
     lines.push_back(GEOSGeom_createLineString_r(geos, sequence));
     result.points += count;
   };
-  ForEachLine<float>(drawing_base, [&](core::LineKind kind, const float* first, const float* second,
-                                       std::int32_t count) {
-    if (kind == core::LineKind::kWholeLine) add(first, second, count);
-    if (kind != core::LineKind::kPieces) return;
-    for (std::int32_t start = 0; start < count;) {
-      const std::int32_t end = core::PieceEnd(first, second, start, count);
-      add(first + start, second + start, end - start + 1);
-      start = end + 1;
-    }
-  });
+  ForEachLine<float>(drawing_base,
+                     [&](core::LineKind kind, const float* first, const float* second, std::int32_t count) {
+                       if (kind == core::LineKind::kWholeLine) add(first, second, count);
+                       if (kind != core::LineKind::kPieces) return;
+                       for (std::int32_t start = 0; start < count;) {
+                         const std::int32_t end = core::PieceEnd(first, second, start, count);
+                         add(first + start, second + start, end - start + 1);
+                         start = end + 1;
+                       }
+                     });
 
   std::vector<GEOSGeometry*> simplified(lines.size());
   for (int r = 0; r < repetitions; ++r) {
@@ -94,14 +94,14 @@ PeerResult RunGeos(const std::string& drawing_base, double tolerance, int repeti
 PeerResult RunProj(const std::string& map_base, int repetitions) {
   PeerResult result;
   std::vector<double> longitude, latitude;  // radians, as PROJ's operations take them
-  ForEachLine<double>(map_base, [&](core::LineKind kind, const double* first, const double* second,
-                                    std::int32_t count) {
-    if (kind == core::LineKind::kCopied) return;
-    for (std::int32_t k = 0; k < count; ++k) {
-      latitude.push_back(proj_torad(first[k]));
-      longitude.push_back(proj_torad(second[k]));
-    }
-  });
+  ForEachLine<double>(
+      map_base, [&](core::LineKind kind, const double* first, const double* second, std::int32_t count) {
+        if (kind == core::LineKind::kCopied) return;
+        for (std::int32_t k = 0; k < count; ++k) {
+          latitude.push_back(proj_torad(first[k]));
+          longitude.push_back(proj_torad(second[k]));
+        }
+      });
   result.points = static_cast<std::int64_t>(longitude.size());
 
   PJ_CONTEXT* context = proj_context_create();

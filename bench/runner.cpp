@@ -107,7 +107,8 @@ ChildRun RunProgram(const std::string& launcher, const std::string& program, con
   long rss_kb = 0;
   int exit_status = -1;
   std::FILE* file = std::fopen(result.c_str(), "r");
-  const bool read = file != nullptr && std::fscanf(file, "%lf %ld %d", &run.seconds, &rss_kb, &exit_status) == 3;
+  const bool read =
+      file != nullptr && std::fscanf(file, "%lf %ld %d", &run.seconds, &rss_kb, &exit_status) == 3;
   if (file != nullptr) std::fclose(file);
   run.peak_rss_bytes = static_cast<double>(rss_kb) * 1024.0;
   // The launcher writes 128 for a program ended by a signal: at the limit,
@@ -141,7 +142,7 @@ double PointsWritten(const std::string& name) {
 }
 
 struct ProgramFigures {
-  double seconds = 0;  // median wall time
+  double seconds = 0;   // median wall time
   double peak_rss = 0;  // largest of the runs
   double kept = 0;      // output points / input points
 };
@@ -152,14 +153,17 @@ std::string FileBytes(const std::string& name) {
 }
 
 // The output base's two files, to compare runs by.
-std::string BaseBytes(const std::string& name) { return FileBytes(name + ".NDX") + "|" + FileBytes(name + ".LSF"); }
+std::string BaseBytes(const std::string& name) {
+  return FileBytes(name + ".NDX") + "|" + FileBytes(name + ".LSF");
+}
 
 // The runs of one program on one base; the output of the last run is left
 // in `output`.
 template <typename T>
-ProgramFigures RunRepeatedly(const std::string& launcher, const std::string& program, const std::string& directory,
-                             const std::string& output, const std::string& answers, int repetitions,
-                             double points, const std::string& threads) {
+ProgramFigures RunRepeatedly(const std::string& launcher, const std::string& program,
+                             const std::string& directory, const std::string& output,
+                             const std::string& answers, int repetitions, double points,
+                             const std::string& threads) {
   std::vector<double> times;
   ProgramFigures figures;
   for (int r = 0; r < repetitions; ++r) {
@@ -209,9 +213,9 @@ void WriteZigzagBase(const std::string& name, std::int32_t points) {
 struct SizeRow {
   std::string label;
   bench::BaseStats stats;
-  ProgramFigures borven, takvur;              // all threads
-  ProgramFigures borven_one, takvur_one;      // LINE_THINNING_THREADS=1
-  ProgramFigures borven_base, takvur_base;    // the sequential code before the threads
+  ProgramFigures borven, takvur;            // all threads
+  ProgramFigures borven_one, takvur_one;    // LINE_THINNING_THREADS=1
+  ProgramFigures borven_base, takvur_base;  // the sequential code before the threads
   double geos_seconds = 0, geos_kept = 0;
   double proj_seconds = 0;
   std::int64_t geos_points = 0, proj_points = 0;
@@ -234,9 +238,10 @@ std::string CpuModel() {
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 int Run(const std::string& launcher, const std::string& borven, const std::string& takvur,
-        const std::string& base_borven, const std::string& base_takvur, const std::string& directory, bool quick) {
-  const std::vector<std::int64_t> sizes =
-      quick ? std::vector<std::int64_t>{100000, 1000000} : std::vector<std::int64_t>{100000, 1000000, 10000000};
+        const std::string& base_borven, const std::string& base_takvur, const std::string& directory,
+        bool quick) {
+  const std::vector<std::int64_t> sizes = quick ? std::vector<std::int64_t>{100000, 1000000}
+                                                : std::vector<std::int64_t>{100000, 1000000, 10000000};
   const int repetitions = quick ? 3 : 5;
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   const int threads = tbb::info::default_concurrency();  // what the programs take with the variable unset
@@ -246,8 +251,10 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
   const double tolerance = bench::CalibrateTolerance(kKeptShare, false);
   const std::string drawing_tolerance = Text("%.6g", tolerance);
   const std::string map_tolerance = Text("%.6g", bench::CalibrateTolerance(kKeptShare, true));
-  std::printf("tolerance: borven %s drawing units, takvur %s m (transverse Mercator, km axes); "
-              "%d runs each, median\n\n", drawing_tolerance.c_str(), map_tolerance.c_str(), repetitions);
+  std::printf(
+      "tolerance: borven %s drawing units, takvur %s m (transverse Mercator, km axes); "
+      "%d runs each, median\n\n",
+      drawing_tolerance.c_str(), map_tolerance.c_str(), repetitions);
   std::fflush(stdout);
 
   std::vector<SizeRow> rows;
@@ -265,8 +272,8 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
     RunBothWays<double>(launcher, takvur, directory, "OUTM", takvur_answers, repetitions, points, row.takvur,
                         row.takvur_one);
     if (size == sizes.back()) {
-      row.borven_base = RunRepeatedly<float>(launcher, base_borven, directory, "OUTB", borven_answers, repetitions,
-                                             points, "");
+      row.borven_base = RunRepeatedly<float>(launcher, base_borven, directory, "OUTB", borven_answers,
+                                             repetitions, points, "");
       row.takvur_base = RunRepeatedly<double>(launcher, base_takvur, directory, "OUTM", takvur_answers,
                                               repetitions, points, "");
       RemoveBase(directory + "/OUTB");
@@ -282,9 +289,10 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
     RemoveBase(directory + "/" + drawing);
     RemoveBase(directory + "/" + map);
     rows.push_back(row);
-    std::printf("  %s done: %lld lines, %lld points (%lld in thinned lines), longest line %lld\n", row.label.c_str(),
-                static_cast<long long>(row.stats.lines), static_cast<long long>(row.stats.points),
-                static_cast<long long>(row.stats.thinned_points), static_cast<long long>(row.stats.longest_line));
+    std::printf("  %s done: %lld lines, %lld points (%lld in thinned lines), longest line %lld\n",
+                row.label.c_str(), static_cast<long long>(row.stats.lines),
+                static_cast<long long>(row.stats.points), static_cast<long long>(row.stats.thinned_points),
+                static_cast<long long>(row.stats.longest_line));
     std::fflush(stdout);
   }
 
@@ -302,16 +310,19 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
   const double zigzag_one = RunProgram(launcher, borven, directory, zigzag_answers, "1").seconds;
   const bool zigzag_same = BaseBytes(directory + "/OUTZ") == zigzag_output;
   RemoveBase(directory + "/OUTZ");
-  const ChildRun zigzag_base = RunProgram(launcher, base_borven, directory, zigzag_answers, "", zigzag_base_limit);
+  const ChildRun zigzag_base =
+      RunProgram(launcher, base_borven, directory, zigzag_answers, "", zigzag_base_limit);
   const bool zigzag_base_same = !zigzag_base.finished || BaseBytes(directory + "/OUTZ") == zigzag_output;
   RemoveBase(directory + "/OUTZ");
   RemoveBase(zigzag);
-  if (!zigzag_same) throw std::runtime_error("borven: the zigzag on all threads differs from the zigzag on one");
+  if (!zigzag_same)
+    throw std::runtime_error("borven: the zigzag on all threads differs from the zigzag on one");
   if (!zigzag_base_same) throw std::runtime_error("borven: the zigzag differs from the sequential code's");
   std::printf("  zigzag done: one line of %d points, all kept\n", zigzag_points);
 
-  std::printf("\nkept: points written / points read, copied lines included; GEOS: points of the simplified lines /"
-              " points given\nthe output on all threads is the output on one thread, byte for byte, in every run\n");
+  std::printf(
+      "\nkept: points written / points read, copied lines included; GEOS: points of the simplified lines /"
+      " points given\nthe output on all threads is the output on one thread, byte for byte, in every run\n");
   std::printf("\nborven (drawing base, whole run) vs GEOS GEOSSimplify_r (same lines, in memory)\n");
   std::printf("%-5s %10s %9s %9s %12s %8s %7s | %10s %7s %7s\n", "size", "points", "borven s", "1 thread",
               "points/s", "RSS MB", "kept", "GEOS s", "kept", "ratio");
@@ -319,10 +330,11 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
     const double points = static_cast<double>(row.stats.points);
     std::printf("%-5s %10lld %9.3f %9.3f %12.3e %8.2f %6.1f%% | %10.3f %6.1f%% %7.3f\n", row.label.c_str(),
                 static_cast<long long>(row.stats.points), row.borven.seconds, row.borven_one.seconds,
-                points / row.borven.seconds, row.borven.peak_rss / kMiB, 100.0 * row.borven.kept, row.geos_seconds,
-                100.0 * row.geos_kept, row.borven.seconds / row.geos_seconds);
+                points / row.borven.seconds, row.borven.peak_rss / kMiB, 100.0 * row.borven.kept,
+                row.geos_seconds, 100.0 * row.geos_kept, row.borven.seconds / row.geos_seconds);
   }
-  std::printf("\ntakvur (map base, transverse Mercator, whole run) vs PROJ proj_trans_generic fwd+inv (+approx)\n");
+  std::printf(
+      "\ntakvur (map base, transverse Mercator, whole run) vs PROJ proj_trans_generic fwd+inv (+approx)\n");
   std::printf("%-5s %10s %9s %9s %12s %8s %7s | %10s %10s %7s\n", "size", "points", "takvur s", "1 thread",
               "points/s", "RSS MB", "kept", "projected", "PROJ s", "ratio");
   for (const SizeRow& row : rows) {
@@ -330,7 +342,8 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
     std::printf("%-5s %10lld %9.3f %9.3f %12.3e %8.2f %6.1f%% | %10lld %10.3f %7.3f\n", row.label.c_str(),
                 static_cast<long long>(row.stats.points), row.takvur.seconds, row.takvur_one.seconds,
                 points / row.takvur.seconds, row.takvur.peak_rss / kMiB, 100.0 * row.takvur.kept,
-                static_cast<long long>(row.proj_points), row.proj_seconds, row.takvur.seconds / row.proj_seconds);
+                static_cast<long long>(row.proj_points), row.proj_seconds,
+                row.takvur.seconds / row.proj_seconds);
   }
 
   const SizeRow& large = rows.back();
@@ -347,10 +360,12 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
     std::printf("  takvur / PROJ, all threads          %7.3f   (<= 0.2)   %s\n", takvur_proj,
                 Verdict(takvur_proj <= 0.2));
   } else {
-    std::printf("  borven / GEOS, all threads          %7.3f   (<= 0.2 on 8 cores or more; here the speed-up)\n",
-                borven_geos);
-    std::printf("  takvur / PROJ, all threads          %7.3f   (<= 0.2 on 8 cores or more; here the speed-up)\n",
-                takvur_proj);
+    std::printf(
+        "  borven / GEOS, all threads          %7.3f   (<= 0.2 on 8 cores or more; here the speed-up)\n",
+        borven_geos);
+    std::printf(
+        "  takvur / PROJ, all threads          %7.3f   (<= 0.2 on 8 cores or more; here the speed-up)\n",
+        takvur_proj);
   }
   // On fewer than 8 cores the whole run on all threads is held to 0.7 x
   // cores times the speed of one thread instead.
@@ -358,8 +373,8 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
     if (many_cores) {
       std::printf("  %s speed-up, all threads / 1    %7.2f\n", program, value);
     } else {
-      std::printf("  %s speed-up, all threads / 1    %7.2f   (>= 0.7 x %d = %.2f) %s\n", program, value, threads,
-                  wanted_speedup, Verdict(value >= wanted_speedup));
+      std::printf("  %s speed-up, all threads / 1    %7.2f   (>= 0.7 x %d = %.2f) %s\n", program, value,
+                  threads, wanted_speedup, Verdict(value >= wanted_speedup));
     }
   };
   speedup("borven", borven_speedup);
@@ -367,10 +382,11 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
   std::printf("  zigzag of %d points, borven       %7.2f s (<= 30 s)  %s\n", zigzag_points, zigzag_threaded,
               Verdict(zigzag_threaded <= 30.0));
   const double zigzag_ratio = zigzag_threaded / zigzag_base.seconds;
-  std::printf("  zigzag, all threads / sequential  %s%7.4f   (<= 0.1)   %s  (sequential code %s %.1f s; "
-              "1 thread %.2f s)\n",
-              zigzag_base.finished ? "  " : "< ", zigzag_ratio, Verdict(zigzag_ratio <= 0.1),
-              zigzag_base.finished ? "" : "stopped after", zigzag_base.seconds, zigzag_one);
+  std::printf(
+      "  zigzag, all threads / sequential  %s%7.4f   (<= 0.1)   %s  (sequential code %s %.1f s; "
+      "1 thread %.2f s)\n",
+      zigzag_base.finished ? "  " : "< ", zigzag_ratio, Verdict(zigzag_ratio <= 0.1),
+      zigzag_base.finished ? "" : "stopped after", zigzag_base.seconds, zigzag_one);
   std::printf("  borven peak RSS, all threads        %7.2f MB (<= 64 MB) %s\n", large.borven.peak_rss / kMiB,
               Verdict(large.borven.peak_rss <= 64 * kMiB));
   std::printf("  takvur peak RSS, all threads        %7.2f MB (<= 64 MB) %s\n", large.takvur.peak_rss / kMiB,
@@ -379,18 +395,20 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
   const auto per_point = [](const SizeRow& row, const ProgramFigures& figures) {
     return figures.seconds / static_cast<double>(row.stats.points);
   };
-  std::printf("  borven per point %s/%s, 1 thread  %7.3f   (<= 1.25)  %.1f ns vs %.1f ns\n", large.label.c_str(),
-              small.label.c_str(), per_point(large, large.borven_one) / per_point(small, small.borven_one),
+  std::printf("  borven per point %s/%s, 1 thread  %7.3f   (<= 1.25)  %.1f ns vs %.1f ns\n",
+              large.label.c_str(), small.label.c_str(),
+              per_point(large, large.borven_one) / per_point(small, small.borven_one),
               1e9 * per_point(large, large.borven_one), 1e9 * per_point(small, small.borven_one));
-  std::printf("  takvur per point %s/%s, 1 thread  %7.3f   (<= 1.25)  %.1f ns vs %.1f ns\n", large.label.c_str(),
-              small.label.c_str(), per_point(large, large.takvur_one) / per_point(small, small.takvur_one),
+  std::printf("  takvur per point %s/%s, 1 thread  %7.3f   (<= 1.25)  %.1f ns vs %.1f ns\n",
+              large.label.c_str(), small.label.c_str(),
+              per_point(large, large.takvur_one) / per_point(small, small.takvur_one),
               1e9 * per_point(large, large.takvur_one), 1e9 * per_point(small, small.takvur_one));
   const double borven_base = large.borven_one.seconds / large.borven_base.seconds;
   const double takvur_base = large.takvur_one.seconds / large.takvur_base.seconds;
-  std::printf("  borven 1 thread / sequential code   %7.3f   (<= 1.05)  %s  (%.3f s vs %.3f s)\n", borven_base,
-              Verdict(borven_base <= 1.05), large.borven_one.seconds, large.borven_base.seconds);
-  std::printf("  takvur 1 thread / sequential code   %7.3f   (<= 1.05)  %s  (%.3f s vs %.3f s)\n", takvur_base,
-              Verdict(takvur_base <= 1.05), large.takvur_one.seconds, large.takvur_base.seconds);
+  std::printf("  borven 1 thread / sequential code   %7.3f   (<= 1.05)  %s  (%.3f s vs %.3f s)\n",
+              borven_base, Verdict(borven_base <= 1.05), large.borven_one.seconds, large.borven_base.seconds);
+  std::printf("  takvur 1 thread / sequential code   %7.3f   (<= 1.05)  %s  (%.3f s vs %.3f s)\n",
+              takvur_base, Verdict(takvur_base <= 1.05), large.takvur_one.seconds, large.takvur_base.seconds);
   return 0;
 }
 
@@ -419,8 +437,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "thinning_bench: %s\n", failure.what());
     return 1;
   }
-  std::fprintf(stderr,
-               "usage: thinning_bench run LAUNCHER BORVEN TAKVUR BASE_BORVEN BASE_TAKVUR DIRECTORY [--quick]\n"
-               "       thinning_bench make DIRECTORY POINTS\n");
+  std::fprintf(
+      stderr,
+      "usage: thinning_bench run LAUNCHER BORVEN TAKVUR BASE_BORVEN BASE_TAKVUR DIRECTORY [--quick]\n"
+      "       thinning_bench make DIRECTORY POINTS\n");
   return 2;
 }

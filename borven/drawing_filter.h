@@ -27,8 +27,13 @@ class DrawingLineWork : public frame::LineWork<float> {
 class DrawingFilter : public frame::FilterProgram<float> {
  public:
   frame::FilterTexts Texts() const override {
-    return {"borven", "   B  O  R  V  E  N", "ENTER PIRANE INPUT DATA BASE: ", "ENTER PIRANE OUTPUT DATA BASE: ",
-            "IS A MAP DATA BASE: USE TAKVUR", {}, "drawing units"};
+    return {"borven",
+            "   B  O  R  V  E  N",
+            "ENTER PIRANE INPUT DATA BASE: ",
+            "ENTER PIRANE OUTPUT DATA BASE: ",
+            "IS A MAP DATA BASE: USE TAKVUR",
+            {},
+            "drawing units"};
   }
   std::unique_ptr<frame::LineWork<float>> MakeLineWork(platform::Console& console,
                                                        const core::LineThreads& threads) override {

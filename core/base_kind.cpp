@@ -35,7 +35,8 @@ std::optional<BaseVariant> MatchedVariant(float number, std::int64_t records8, s
 }  // namespace
 
 std::string WithoutBaseExtension(const std::string& given) {
-  if (EndsWithExtension(given, ".NDX") || EndsWithExtension(given, ".LSF")) return given.substr(0, given.size() - 4);
+  if (EndsWithExtension(given, ".NDX") || EndsWithExtension(given, ".LSF"))
+    return given.substr(0, given.size() - 4);
   return given;
 }
 
@@ -66,7 +67,8 @@ VariantEvidence TellVariant(platform::FileSystem& files, const std::string& base
   for (std::int64_t i = 1; i <= lines; ++i) {
     highest = std::max(highest, base.ReadLineIndex(static_cast<float>(i)).LastPoint);
   }
-  if (const auto variant = MatchedVariant(highest, records8, records16)) return {Told::kHighestLastPoint, variant};
+  if (const auto variant = MatchedVariant(highest, records8, records16))
+    return {Told::kHighestLastPoint, variant};
   return {};
 }
 

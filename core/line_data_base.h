@@ -91,8 +91,9 @@ class LineDataBase {
   LineIndexRecord ReadLineIndex(float line) {
     std::uint8_t record[kIndexRecordLength];
     index_.Read(RecordNumber(line + 1.0f, index_.Name()), record);
-    return LineIndexRecord{MbfSingleToFloat(record), MbfSingleToFloat(record + 4), MbfSingleToFloat(record + 8),
-                           MbfSingleToFloat(record + 12), MbfSingleToFloat(record + 16)};
+    return LineIndexRecord{MbfSingleToFloat(record), MbfSingleToFloat(record + 4),
+                           MbfSingleToFloat(record + 8), MbfSingleToFloat(record + 12),
+                           MbfSingleToFloat(record + 16)};
   }
 
   // Line records present in the index file (a partly present last record
@@ -101,7 +102,9 @@ class LineDataBase {
   std::int64_t PointRecordsPresent() const { return points_.RecordsPresent(); }
 
   // The lines a pass visits: 1 ... LinesToVisit(LineCount).
-  std::int64_t LinesToVisit(float line_count) const { return core::LinesToVisit(line_count, LineRecordsPresent()); }
+  std::int64_t LinesToVisit(float line_count) const {
+    return core::LinesToVisit(line_count, LineRecordsPresent());
+  }
 
   CoordinatePair<T> ReadPoint(float record_number) {
     std::uint8_t record[kPointRecordLength];
@@ -187,7 +190,8 @@ class LineDataBase {
                                  std::vector<T>& second) {
     Reserve(first, second, count);
     for (std::int32_t k = 0; k < count; ++k) {
-      const CoordinatePair<T> point = DecodePointRecord(records + static_cast<std::size_t>(k) * kPointRecordLength);
+      const CoordinatePair<T> point =
+          DecodePointRecord(records + static_cast<std::size_t>(k) * kPointRecordLength);
       first[k] = point.first;
       second[k] = point.second;
     }
@@ -206,7 +210,8 @@ class LineDataBase {
   void WritePoints(float first_record, const T* first, const T* second, std::int32_t count) {
     if (count <= 0) return;
     bytes_.resize(static_cast<std::size_t>(count) * kPointRecordLength);
-    WritePointRecords(first_record, bytes_.data(), count, EncodePointRecords(first, second, count, bytes_.data()));
+    WritePointRecords(first_record, bytes_.data(), count,
+                      EncodePointRecords(first, second, count, bytes_.data()));
   }
 
   // Point records made by EncodePointRecords; when it found a value that MBF
@@ -214,7 +219,8 @@ class LineDataBase {
   // would, and nothing is written.
   void WritePointRecords(float first_record, const std::uint8_t* records, std::int32_t count, bool encoded) {
     if (!encoded) RefuseValue(points_);
-    if (count > 0) points_.WriteRun(RecordNumber(first_record, points_.Name()), static_cast<std::size_t>(count), records);
+    if (count > 0)
+      points_.WriteRun(RecordNumber(first_record, points_.Name()), static_cast<std::size_t>(count), records);
   }
 
   // count points as point records; false, and the records unfinished, when
@@ -222,7 +228,8 @@ class LineDataBase {
   static bool EncodePointRecords(const T* first, const T* second, std::int32_t count, std::uint8_t* records) {
     for (std::int32_t k = 0; k < count; ++k) {
       std::uint8_t* record = records + static_cast<std::size_t>(k) * kPointRecordLength;
-      if (!Mbf<T>::Encode(first[k], record) || !Mbf<T>::Encode(second[k], record + Mbf<T>::kBytes)) return false;
+      if (!Mbf<T>::Encode(first[k], record) || !Mbf<T>::Encode(second[k], record + Mbf<T>::kBytes))
+        return false;
     }
     return true;
   }
@@ -323,7 +330,8 @@ class LineWriter {
 
   // The same for a line whose points are point records of
   // LineDataBase::EncodePointRecords (encoded as it returned).
-  void WriteLineRecords(const std::uint8_t* records, std::int32_t count, bool encoded, const LineIndexRecord& line) {
+  void WriteLineRecords(const std::uint8_t* records, std::int32_t count, bool encoded,
+                        const LineIndexRecord& line) {
     Write(count, line,
           [&](float first_record) { output_.WritePointRecords(first_record, records, count, encoded); });
   }
@@ -343,14 +351,15 @@ class LineWriter {
   void Write(std::int32_t count, const LineIndexRecord& line, WritePoints write_points) {
     if (lines_written_ + 2.0f > kLargestExactRecord ||
         static_cast<double>(count) > static_cast<double>(kLargestExactRecord - point_records_used_)) {
-      throw platform::RunFailure("Overflow: record numbers beyond 16777216 needed in " + output_.IndexFileName());
+      throw platform::RunFailure("Overflow: record numbers beyond 16777216 needed in " +
+                                 output_.IndexFileName());
     }
     lines_written_ += 1.0f;
     const float first_record = point_records_used_ + 1.0f;
     const float last_record = static_cast<float>(count) + point_records_used_;
     write_points(first_record);
-    output_.WriteLineIndex(lines_written_,
-                           LineIndexRecord{first_record, last_record, line.LineCode, line.Auxiliary1, line.Auxiliary2});
+    output_.WriteLineIndex(lines_written_, LineIndexRecord{first_record, last_record, line.LineCode,
+                                                           line.Auxiliary1, line.Auxiliary2});
     point_records_used_ += static_cast<float>(count);
   }
 

@@ -20,8 +20,8 @@ inline float MbfSingleToFloat(const std::uint8_t* bytes) {
   const std::uint32_t exponent = bytes[3];
   if (exponent <= 2) return 0.0f;
   const std::uint32_t sign = bytes[2] >> 7;
-  const std::uint32_t fraction =
-      bytes[0] | (static_cast<std::uint32_t>(bytes[1]) << 8) | (static_cast<std::uint32_t>(bytes[2] & 0x7f) << 16);
+  const std::uint32_t fraction = bytes[0] | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                                 (static_cast<std::uint32_t>(bytes[2] & 0x7f) << 16);
   return std::bit_cast<float>((sign << 31) | ((exponent - 2) << 23) | fraction);
 }
 

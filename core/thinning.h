@@ -137,8 +137,8 @@ struct Box {
 
 template <typename T>
 Box<T> Join(const Box<T>& one, const Box<T>& other) {
-  return {std::min(one.x_low, other.x_low), std::max(one.x_high, other.x_high), std::min(one.y_low, other.y_low),
-          std::max(one.y_high, other.y_high)};
+  return {std::min(one.x_low, other.x_low), std::max(one.x_high, other.x_high),
+          std::min(one.y_low, other.y_low), std::max(one.y_high, other.y_high)};
 }
 
 // A bound of the squared distance of every point in box whose distance is
@@ -153,7 +153,8 @@ Box<T> Join(const Box<T>& one, const Box<T>& other) {
 template <typename T, typename Key, typename Distance>
 T BoundOf(const Box<T>& box, Key key, Distance distance) {
   T largest = key(box.x_low, box.y_low);
-  for (const T corner : {key(box.x_low, box.y_high), key(box.x_high, box.y_low), key(box.x_high, box.y_high)}) {
+  for (const T corner :
+       {key(box.x_low, box.y_high), key(box.x_high, box.y_low), key(box.x_high, box.y_high)}) {
     if (corner > largest || corner != corner) largest = largest != largest ? largest : corner;
   }
   return distance(largest);
@@ -194,8 +195,8 @@ class PointBoxes {
       nodes_[static_cast<std::size_t>(leaves_ + leaf)] = box;
     }
     for (std::int32_t node = leaves_ - 1; node >= 1; --node) {
-      nodes_[static_cast<std::size_t>(node)] = farthest_scan::Join(nodes_[2 * static_cast<std::size_t>(node)],
-                                                                  nodes_[2 * static_cast<std::size_t>(node) + 1]);
+      nodes_[static_cast<std::size_t>(node)] = farthest_scan::Join(
+          nodes_[2 * static_cast<std::size_t>(node)], nodes_[2 * static_cast<std::size_t>(node) + 1]);
     }
   }
 
@@ -344,7 +345,8 @@ FarthestPoint<T> FindFarthestPoint(const T* x, const T* y, std::int32_t anchor, 
 template <typename T>
 FarthestPoint<T> FindFarthestPoint(const T* x, const T* y, std::int32_t anchor, std::int32_t floater,
                                    const PointBoxes<T>* boxes) {
-  if (boxes == nullptr || floater - anchor - 1 < kBoxedSearchPoints) return FindFarthestPoint(x, y, anchor, floater);
+  if (boxes == nullptr || floater - anchor - 1 < kBoxedSearchPoints)
+    return FindFarthestPoint(x, y, anchor, floater);
   FarthestPoint<T> farthest{anchor + 1, 0};
   farthest_scan::ByChordCase(x, y, anchor, floater, [&](auto key, auto distance) {
     boxes->Search(x, y, anchor + 1, floater, key, distance, farthest, kNoBudget);
@@ -438,10 +440,10 @@ std::int32_t FarthestFromFirst(const T* x, const T* y, std::int32_t n) {
 // parallel parts. The kept points are the same whatever the schedule: the
 // splits are those of the thinning on one thread.
 struct LineThreads {
-  bool enabled = false;  // off: every line is thinned on the calling thread
-  std::int32_t line_points = 1 << 15;  // lines this long or longer use threads
-  std::int32_t part_points = 1 << 13;  // a split whose two parts are both this long makes a task
-  std::int32_t scan_points = 1 << 16;  // interior points from which a search runs in parts
+  bool enabled = false;                  // off: every line is thinned on the calling thread
+  std::int32_t line_points = 1 << 15;    // lines this long or longer use threads
+  std::int32_t part_points = 1 << 13;    // a split whose two parts are both this long makes a task
+  std::int32_t scan_points = 1 << 16;    // interior points from which a search runs in parts
   std::int32_t search_budget = 1 << 14;  // points such a search scans through the boxes before it does
 };
 
@@ -525,7 +527,7 @@ class ThinningWorkspace {
   platform::Console& console_;
   LineThreads threads_;
   std::vector<std::int32_t> stack_;
-  std::vector<std::int32_t> kept_;         // the kept indices of the line
+  std::vector<std::int32_t> kept_;        // the kept indices of the line
   std::vector<std::uint8_t> kept_marks_;  // with threads: 1 for each kept point
   PointBoxes<float> float_boxes_;
   PointBoxes<double> double_boxes_;

@@ -36,8 +36,9 @@ std::string UsageLine(const FilterTexts& texts, const std::optional<AnswerFlag>&
   const std::string program(texts.program);
   const std::string answer = flag ? " " + ShortName(flag->names) + " " + std::string(flag->value) : "";
   const std::string indent(program.size() + 8, ' ');
-  return "usage: " + program + " -i IN -o OUT" + answer + " -t T [-c LIST] [--overwrite] [--quiet]\n" + indent +
-         "[--threads N]\n       " + program + " [--threads N]\n       " + program + " --help | --version";
+  return "usage: " + program + " -i IN -o OUT" + answer + " -t T [-c LIST] [--overwrite] [--quiet]\n" +
+         indent + "[--threads N]\n       " + program + " [--threads N]\n       " + program +
+         " --help | --version";
 }
 
 // The help's usage is the usage lines.
@@ -50,10 +51,12 @@ class UsageFormatter : public CLI::Formatter {
   std::string usage_;
 };
 
-std::string Footer(const FilterTexts& texts, const std::optional<AnswerFlag>& flag, const std::string& guide) {
+std::string Footer(const FilterTexts& texts, const std::optional<AnswerFlag>& flag,
+                   const std::string& guide) {
   const std::string program(texts.program);
   const std::string required = flag ? "-i, -o, " + ShortName(flag->names) + " and -t" : "-i, -o and -t";
-  return "Without flags, or with --threads alone, " + program + " runs its dialogue.\n"
+  return "Without flags, or with --threads alone, " + program +
+         " runs its dialogue.\n"
          "With flags it asks nothing: " +
          required +
          " are required, the lines it\n"
@@ -69,7 +72,8 @@ std::string Footer(const FilterTexts& texts, const std::optional<AnswerFlag>& fl
 }
 
 // The answers of the dialogue the flags stand for, in its order.
-std::vector<platform::FlagConsole::Answer> Answers(const Flags& flags, const std::optional<AnswerFlag>& flag) {
+std::vector<platform::FlagConsole::Answer> Answers(const Flags& flags,
+                                                   const std::optional<AnswerFlag>& flag) {
   std::vector<platform::FlagConsole::Answer> answers = {{flags.input, "--input"}, {flags.output, "--output"}};
   if (flag) answers.push_back({flags.before_tolerance, LongName(flag->names)});
   answers.push_back({flags.tolerance, "--tolerance"});
@@ -121,7 +125,8 @@ int FilterMain(int argc, const char* const* argv, platform::FileSystem& files, F
   app.add_option("-o,--output", flags.output, "the output base; an old one is kept without --overwrite")
       ->type_name("OUT");
   if (answer_flag) {
-    app.add_option(std::string(answer_flag->names), flags.before_tolerance, std::string(answer_flag->description))
+    app.add_option(std::string(answer_flag->names), flags.before_tolerance,
+                   std::string(answer_flag->description))
         ->type_name(std::string(answer_flag->value));
   }
   app.add_option("-t,--tolerance", flags.tolerance, "tolerance in " + std::string(texts.tolerance_unit))
@@ -130,12 +135,13 @@ int FilterMain(int argc, const char* const* argv, platform::FileSystem& files, F
       ->type_name("LIST");
   app.add_flag("--overwrite", flags.overwrite, "replace an existing output base");
   app.add_flag("--quiet", flags.quiet, "print nothing but failures");
-  app.add_option("--threads", flags.threads,
-                 "threads, 1-" + std::to_string(kMostThreads) + " (else " + kThreadsVariable + ", or all cores)")
+  app.add_option(
+         "--threads", flags.threads,
+         "threads, 1-" + std::to_string(kMostThreads) + " (else " + kThreadsVariable + ", or all cores)")
       ->type_name("N")
       ->check(CLI::Range(1, kMostThreads).description(""));
-  app.set_version_flag("--version", name + " " + std::string(kVersionNumber) + " (release " +
-                                        std::string(kReleaseName) + ")");
+  app.set_version_flag(
+      "--version", name + " " + std::string(kVersionNumber) + " (release " + std::string(kReleaseName) + ")");
   app.footer(Footer(texts, answer_flag, GuideFolder(files, guide_folder)));
 
   try {

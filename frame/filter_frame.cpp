@@ -75,14 +75,15 @@ bool SameBase(platform::FileSystem& files, const std::string& input, const std::
 // variant than the program's.
 template <typename T>
 bool OfTheOtherVariant(platform::FileSystem& files, const std::string& base_name) {
-  constexpr core::BaseVariant kOther = core::kStoresLatitudeFirst<T> ? core::BaseVariant::kDrawing
-                                                                     : core::BaseVariant::kMap;
+  constexpr core::BaseVariant kOther =
+      core::kStoresLatitudeFirst<T> ? core::BaseVariant::kDrawing : core::BaseVariant::kMap;
   return core::TellVariantOfBase(files, base_name).variant == kOther;
 }
 
 // What is missing of the base named by the answer: the answer when neither
 // file is there, the one file missing, or nothing.
-std::string MissingOfBase(platform::FileSystem& files, const std::string& answer, const std::string& base_name) {
+std::string MissingOfBase(platform::FileSystem& files, const std::string& answer,
+                          const std::string& base_name) {
   using Kind = platform::FileStatus::Kind;
   const bool index = files.Status(base_name + ".NDX").kind != Kind::kMissing;
   const bool points = files.Status(base_name + ".LSF").kind != Kind::kMissing;
@@ -129,7 +130,8 @@ std::string AskOutputBase(platform::Console& console, platform::FileSystem& file
 }
 
 // The summary at the finish: what the passes read and wrote.
-void ShowSummary(platform::Console& console, const PassCounts& counts, float lines_written, std::int64_t points_written) {
+void ShowSummary(platform::Console& console, const PassCounts& counts, float lines_written,
+                 std::int64_t points_written) {
   console.PrintNumber(static_cast<double>(counts.lines_read));
   console.Print("LINES READ,");
   console.PrintNumber(lines_written);
@@ -168,8 +170,8 @@ std::string CutLineMessage(float line, const core::LinePointsRead& read) {
   if (read.last_record_read == 0) {
     return "LINE " + NumberText(line) + " NOT READ: ITS RANGE LIES PAST THE END OF THE POINT FILE";
   }
-  const std::string cut =
-      "LINE " + NumberText(line) + " CUT AFTER POINT RECORD " + NumberText(static_cast<double>(read.last_record_read));
+  const std::string cut = "LINE " + NumberText(line) + " CUT AFTER POINT RECORD " +
+                          NumberText(static_cast<double>(read.last_record_read));
   if (read.at_record_limit) return cut + ": ITS RANGE RUNS PAST 16777216, THE LIMIT OF RECORD NUMBERS";
   return cut + ": ITS RANGE RUNS PAST THE END OF THE POINT FILE";
 }
@@ -204,8 +206,8 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
 
   const std::string input_name = AskInputBase<T>(console, files, texts);
   const std::string output_name = AskOutputBase<T>(console, files, texts, input_name);
-  if (!settings.replace_existing_output && (files.Status(output_name + ".NDX").Exists() ||
-                                            files.Status(output_name + ".LSF").Exists())) {
+  if (!settings.replace_existing_output &&
+      (files.Status(output_name + ".NDX").Exists() || files.Status(output_name + ".LSF").Exists())) {
     throw platform::RunFailure(output_name + " exists: give --overwrite to replace it");
   }
   program.AskBeforeTolerance(console, files);
@@ -219,9 +221,9 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
   if (dialogue) console.MoveCursor(24, 1);
 
   const std::int64_t lines = input.LinesToVisit(headers.LineCount);
-  const bool threaded = settings.threads > 1 &&
-                        input.PointRecordsPresent() - static_cast<std::int64_t>(core::kReservedPointRecords) >=
-                            kThreadedPoints;
+  const bool threaded =
+      settings.threads > 1 &&
+      input.PointRecordsPresent() - static_cast<std::int64_t>(core::kReservedPointRecords) >= kThreadedPoints;
   std::optional<tbb::task_arena> arena;
   // oneTBB takes no more threads than the process has cores, and warns when
   // asked for more.
@@ -286,7 +288,8 @@ int RunFilterMain(platform::Console& console, platform::FileSystem& files, Filte
   return 1;
 }
 
-template void RunFilter<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&, const RunSettings&);
+template void RunFilter<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&,
+                               const RunSettings&);
 template void RunFilter<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&,
                                 const RunSettings&);
 template int RunFilterMain<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&,

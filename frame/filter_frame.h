@@ -85,7 +85,8 @@ class FilterProgram {
   virtual std::optional<AnswerFlag> FlagBeforeTolerance() const { return std::nullopt; }
   // A work for the lines, printing on console; threads tells how the
   // thinning of a long line may use the threads of the run.
-  virtual std::unique_ptr<LineWork<T>> MakeLineWork(platform::Console& console, const core::LineThreads& threads) = 0;
+  virtual std::unique_ptr<LineWork<T>> MakeLineWork(platform::Console& console,
+                                                    const core::LineThreads& threads) = 0;
 };
 
 // The environment variable that sets the number of threads of a run.

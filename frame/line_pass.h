@@ -51,8 +51,8 @@ struct LineSlot {
 
 // What the passes of a run did, counted as the lines are written.
 struct PassCounts {
-  std::int64_t lines_read = 0;   // of the selected codes, as often as selected
-  std::int64_t points_read = 0;  // of those lines
+  std::int64_t lines_read = 0;         // of the selected codes, as often as selected
+  std::int64_t points_read = 0;        // of those lines
   std::int64_t lines_not_holding = 0;  // in this pass: LineWork::Result::kNotHolding
 };
 
@@ -77,7 +77,8 @@ void ReadLine(const Pass<T>& pass, LineSlot<T>& slot, std::int64_t number) {
   slot.work_failure = nullptr;
   slot.record = pass.input.ReadLineIndex(slot.number);
   slot.of_selected_code = pass.selected_code == -1.0f || pass.selected_code == slot.record.LineCode;
-  slot.selected = slot.of_selected_code && core::ClassifyPointRange(slot.record) != core::LineState::kNonPositive;
+  slot.selected =
+      slot.of_selected_code && core::ClassifyPointRange(slot.record) != core::LineState::kNonPositive;
   if (!slot.selected) return;
   slot.kind = core::KindOfCode(slot.record.LineCode);
   slot.read = pass.input.ReadLinePointRecords(slot.record, slot.records_read);
@@ -97,10 +98,12 @@ void WorkOnLine(const Pass<T>& pass, LineSlot<T>& slot) {
   decode();
   slot.result = LineWork<T>::Result::kTreated;
   if (slot.kind != core::LineKind::kCopied) {
-    slot.result = slot.work->TreatLine(slot.kind, slot.line, slot.records_read.data(), pass.squared_tolerance);
+    slot.result =
+        slot.work->TreatLine(slot.kind, slot.line, slot.records_read.data(), pass.squared_tolerance);
     if (slot.result != LineWork<T>::Result::kTreated) decode();
   }
-  slot.records_out.resize(static_cast<std::size_t>(slot.line.count) * core::LineDataBase<T>::kPointRecordLength);
+  slot.records_out.resize(static_cast<std::size_t>(slot.line.count) *
+                          core::LineDataBase<T>::kPointRecordLength);
   slot.encoded = core::LineDataBase<T>::EncodePointRecords(slot.line.first.data(), slot.line.second.data(),
                                                            slot.line.count, slot.records_out.data());
 }
@@ -161,22 +164,22 @@ void RunPassInStages(const Pass<T>& pass, std::vector<std::unique_ptr<LineSlot<T
   bool failed = false;
   tbb::parallel_pipeline(
       slots.size(),
-      tbb::make_filter<void, LineSlot<T>*>(
-          tbb::filter_mode::serial_in_order,
-          [&](tbb::flow_control& control) -> LineSlot<T>* {
-            if (failed || next > pass.lines) {
-              control.stop();
-              return nullptr;
-            }
-            LineSlot<T>* slot = slots[next_slot].get();
-            next_slot = (next_slot + 1) % slots.size();
-            // A line that cannot be read stops the reading; its failure is
-            // raised when the lines before it are written.
-            slot->read_failure = Caught([&] { ReadLine(pass, *slot, next); });
-            failed = slot->read_failure != nullptr;
-            ++next;
-            return slot;
-          }) &
+      tbb::make_filter<void, LineSlot<T>*>(tbb::filter_mode::serial_in_order,
+                                           [&](tbb::flow_control& control) -> LineSlot<T>* {
+                                             if (failed || next > pass.lines) {
+                                               control.stop();
+                                               return nullptr;
+                                             }
+                                             LineSlot<T>* slot = slots[next_slot].get();
+                                             next_slot = (next_slot + 1) % slots.size();
+                                             // A line that cannot be read stops the reading; its failure is
+                                             // raised when the lines before it are written.
+                                             slot->read_failure =
+                                                 Caught([&] { ReadLine(pass, *slot, next); });
+                                             failed = slot->read_failure != nullptr;
+                                             ++next;
+                                             return slot;
+                                           }) &
           tbb::make_filter<LineSlot<T>*, LineSlot<T>*>(tbb::filter_mode::parallel,
                                                        [&](LineSlot<T>* slot) {
                                                          if (!slot->read_failure) {

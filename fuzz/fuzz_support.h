@@ -82,8 +82,10 @@ struct Dialogue {
 
 inline const std::vector<Dialogue>& Dialogues() {
   static const std::vector<Dialogue> dialogues = {
-      {"0.5", {"-1"}},      {"0", {"-1"}},       {"3", {"5", "450", "0"}}, {"1e-3", {"450", "-1"}}, {"1e30", {"-1"}},
-      {"-2", {"250", "1"}}, {"1", {"-1"}, true}, {"x", {"2.5", "7", "0"}},  // a refused tolerance reply stops the run
+      {"0.5", {"-1"}},          {"0", {"-1"}},
+      {"3", {"5", "450", "0"}}, {"1e-3", {"450", "-1"}},
+      {"1e30", {"-1"}},         {"-2", {"250", "1"}},
+      {"1", {"-1"}, true},      {"x", {"2.5", "7", "0"}},  // a refused tolerance reply stops the run
   };
   return dialogues;
 }
@@ -97,7 +99,9 @@ inline bool SelectsAll(const Dialogue& dialogue) {
   return false;
 }
 
-inline float SingleAt(const Bytes& bytes, std::size_t offset) { return core::MbfSingleToFloat(bytes.data() + offset); }
+inline float SingleAt(const Bytes& bytes, std::size_t offset) {
+  return core::MbfSingleToFloat(bytes.data() + offset);
+}
 
 // An output base written from empty files by a run that finished normally:
 // a header record telling LineCount lines and PointRecordsUsed, line records
@@ -140,8 +144,8 @@ inline const Bytes kDeadRunsPartial(24, 0x55);
 // One whole filter run over the base with the dialogue; the replies before
 // the tolerance are given by the caller. Checks what holds after any run.
 template <typename T>
-void RunAndCheck(frame::FilterProgram<T>& program, platform::MemoryConsole& console, platform::MemoryFileSystem& files,
-                 const InputBase& base, const Dialogue& dialogue) {
+void RunAndCheck(frame::FilterProgram<T>& program, platform::MemoryConsole& console,
+                 platform::MemoryFileSystem& files, const InputBase& base, const Dialogue& dialogue) {
   files.Put("IN.NDX", base.index);
   files.Put("IN.LSF", base.points);
   files.Put("OUT.NDX", kOldIndex);
@@ -176,7 +180,8 @@ void RunAndCheck(frame::FilterProgram<T>& program, platform::MemoryConsole& cons
   FUZZ_CHECK((names == std::vector<std::string>{"IN.LSF", "IN.NDX", "OUT.LSF", "OUT.NDX"}) ||
              (names == std::vector<std::string>{"IN.LSF", "IN.NDX", "OUT.LSF", "OUT.NDX", "P.PRM"}));
   if (finished) {
-    CheckFinishedOutput(files.Get("OUT.NDX"), files.Get("OUT.LSF"), base.points, 2 * core::Mbf<T>::kBytes, dialogue);
+    CheckFinishedOutput(files.Get("OUT.NDX"), files.Get("OUT.LSF"), base.points, 2 * core::Mbf<T>::kBytes,
+                        dialogue);
   } else {
     FUZZ_CHECK(files.Get("OUT.NDX") == kOldIndex);
     FUZZ_CHECK(files.Get("OUT.LSF") == kOldPoints);

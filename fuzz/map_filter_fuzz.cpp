@@ -36,7 +36,8 @@ constexpr const char* kNumbers[] = {"0.9996", "1", "0", "-1", "0.5", "2", "1e-9"
 
 // degrees 0 to 180 (latitudes past the pole too), minutes and seconds 0 to
 // 63 (past 59 as well), the hemisphere from the top bit of the seconds byte.
-std::string AngleGroup(fuzz_support::ByteSource& source, char positive, char negative, const char* separator) {
+std::string AngleGroup(fuzz_support::ByteSource& source, char positive, char negative,
+                       const char* separator) {
   const int degrees = source.Byte() % 181;
   const int minutes = source.Byte() % 64;
   const std::uint8_t seconds = source.Byte();
@@ -51,7 +52,8 @@ std::string ParameterFile(fuzz_support::ByteSource& source) {
   const Axes& axes = kAxes[source.Byte() % std::size(kAxes)];
   std::string angles[7];
   const char* separator = (source.Byte() & 1) ? "," : "\n";
-  const char hemispheres[7][2] = {{'N', 'S'}, {'N', 'S'}, {'E', 'W'}, {'N', 'S'}, {'E', 'W'}, {'N', 'S'}, {'E', 'W'}};
+  const char hemispheres[7][2] = {{'N', 'S'}, {'N', 'S'}, {'E', 'W'}, {'N', 'S'},
+                                  {'E', 'W'}, {'N', 'S'}, {'E', 'W'}};
   for (int i = 0; i < 7; ++i) angles[i] = AngleGroup(source, hemispheres[i][0], hemispheres[i][1], separator);
   const std::string number = std::string(kNumbers[source.Byte() % std::size(kNumbers)]) + "\n";
 

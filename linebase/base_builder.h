@@ -29,8 +29,8 @@ struct PartsReport {
     std::int64_t geometries = 0;
     std::int64_t parts = 0;
   };
-  Count lines;  // of codes that are no piece codes: a line a part
-  Count rings;  // of piece codes: a line a geometry
+  Count lines;                    // of codes that are no piece codes: a line a part
+  Count rings;                    // of piece codes: a line a geometry
   std::int64_t rings_closed = 0;  // parts of piece codes given their first point again at the end
 };
 
@@ -82,8 +82,8 @@ class BaseBuilder {
   // as the filters thin a piece-code line ring by ring: a part whose last
   // point is not its first (or that has one point) gets its first point
   // again at its end. Any other code makes a line of each part.
-  void AddPartsXY(const T* x, const T* y, const std::vector<std::size_t>& ends, float code, float aux1, float aux2,
-                  const std::string& where) {
+  void AddPartsXY(const T* x, const T* y, const std::vector<std::size_t>& ends, float code, float aux1,
+                  float aux2, const std::string& where) {
     const auto part_where = [&](std::size_t k) { return where + ", part " + std::to_string(k + 1); };
     const bool rings = core::KindOfCode(code) == core::LineKind::kPieces;
     PartsReport::Count& count = rings ? parts_.rings : parts_.lines;
@@ -106,7 +106,8 @@ class BaseBuilder {
       CheckPoints(first_.data(), second_.data(), points, part_where(k));
       ring_first_.insert(ring_first_.end(), first_.begin(), first_.end());
       ring_second_.insert(ring_second_.end(), second_.begin(), second_.end());
-      if (points == 1 || (points > 1 && (first_.back() != first_.front() || second_.back() != second_.front()))) {
+      if (points == 1 ||
+          (points > 1 && (first_.back() != first_.front() || second_.back() != second_.front()))) {
         ring_first_.push_back(first_.front());
         ring_second_.push_back(second_.front());
         ++parts_.rings_closed;
@@ -154,18 +155,20 @@ class BaseBuilder {
       if constexpr (core::kStoresLatitudeFirst<T>) {
         const core::MapPositionFault fault = core::FaultOfMapPosition(first[k], second[k]);
         if (fault != core::MapPositionFault::kNone) {
-          throw Failure(where + ", point " + std::to_string(k + 1) + ": " +
-                        MapPositionFaultText(fault, first[k], second[k]) +
-                        "; a map base holds latitude and longitude in degrees (x, y of a drawing go into a drawing "
-                        "base: --drawing)");
+          throw Failure(
+              where + ", point " + std::to_string(k + 1) + ": " +
+              MapPositionFaultText(fault, first[k], second[k]) +
+              "; a map base holds latitude and longitude in degrees (x, y of a drawing go into a drawing "
+              "base: --drawing)");
         }
       }
     }
   }
 
-  void WriteLine(const std::vector<T>& first, const std::vector<T>& second, float code, float aux1, float aux2,
-                 const std::string& where) {
-    if (first.size() > static_cast<std::size_t>(INT32_MAX)) throw Failure(where + ": too many points for one line");
+  void WriteLine(const std::vector<T>& first, const std::vector<T>& second, float code, float aux1,
+                 float aux2, const std::string& where) {
+    if (first.size() > static_cast<std::size_t>(INT32_MAX))
+      throw Failure(where + ": too many points for one line");
     core::LineIndexRecord record;
     record.LineCode = code;
     record.Auxiliary1 = aux1;

@@ -46,7 +46,8 @@ struct ImportOptions {
   std::optional<std::string> layer;           // of a source GDAL reads
 };
 
-void Info(platform::FileSystem& files, const std::string& base, std::optional<Variant> variant, std::ostream& out);
+void Info(platform::FileSystem& files, const std::string& base, std::optional<Variant> variant,
+          std::ostream& out);
 // lines: those asked for, all when none; lines beyond the base's are an
 // error.
 void Dump(platform::FileSystem& files, const std::string& base, std::optional<Variant> variant,

@@ -23,7 +23,8 @@ namespace {
 // stands for none).
 class RunPart {
  public:
-  RunPart(const DrawingPart& part, const std::optional<LineMatching>& matching) : part_(part), matching_(matching) {}
+  RunPart(const DrawingPart& part, const std::optional<LineMatching>& matching)
+      : part_(part), matching_(matching) {}
 
   bool Before(std::int64_t line, float code) const { return part_.Selects(line, code); }
   bool After(std::int64_t line, float code) const {
@@ -67,13 +68,14 @@ template <typename T, typename Selects>
 void AddToBox(InputBase<T>& base, Selects&& selects, PlotBox& box) {
   EachSelectedLine(base, selects, [&](std::int64_t, const Line<T>& line) {
     const auto [x, y] = core::StoredToXY<T, const T*>(line.first.data(), line.second.data());
-    for (std::int32_t k = 0; k < line.count; ++k) box.Add(static_cast<double>(x[k]), static_cast<double>(y[k]));
+    for (std::int32_t k = 0; k < line.count; ++k)
+      box.Add(static_cast<double>(x[k]), static_cast<double>(y[k]));
   });
 }
 
 template <typename T>
-void DrawBoth(platform::FileSystem& files, InputBase<T>& before, InputBase<T>& after, const QualityReport& report,
-              const std::string& svg, const DrawingPart& part) {
+void DrawBoth(platform::FileSystem& files, InputBase<T>& before, InputBase<T>& after,
+              const QualityReport& report, const std::string& svg, const DrawingPart& part) {
   const RunPart run_part(part, report.matching);
   const auto of_before = [&](std::int64_t line, float code) { return run_part.Before(line, code); };
   const auto of_after = [&](std::int64_t line, float code) { return run_part.After(line, code); };
@@ -88,9 +90,11 @@ void DrawBoth(platform::FileSystem& files, InputBase<T>& before, InputBase<T>& a
     AddToBox(after, of_after, box);
   }
   const std::vector<LegendEntry> legend = {
-      {"#9cc3e6", 4, "before: " + report.before_name + ", " + std::to_string(report.before_total.points) + " points"},
-      {"#c0392b", 1, "after: " + report.after_name + ", " + std::to_string(report.after_total.points) + " points (" +
-                         Share(report.after_total.points, report.before_total.points) + " kept)"},
+      {"#9cc3e6", 4,
+       "before: " + report.before_name + ", " + std::to_string(report.before_total.points) + " points"},
+      {"#c0392b", 1,
+       "after: " + report.after_name + ", " + std::to_string(report.after_total.points) + " points (" +
+           Share(report.after_total.points, report.before_total.points) + " kept)"},
   };
   const std::string shown = part.Text(VariantOf<T>());
   const std::string title = "Before and after: " + report.before_name + " and " + report.after_name +
@@ -106,8 +110,9 @@ void DrawBoth(platform::FileSystem& files, InputBase<T>& before, InputBase<T>& a
 
 ReportEllipsoid Axes(double a, double b, const std::string& source) {
   if (!(std::isfinite(a) && std::isfinite(b) && b > 0 && b <= a)) {
-    throw Failure("the axes " + Shortest(a) + ", " + Shortest(b) + " of " + source +
-                  " are no ellipsoid: the semi-major axis first, then a semi-minor one above 0 and not longer");
+    throw Failure(
+        "the axes " + Shortest(a) + ", " + Shortest(b) + " of " + source +
+        " are no ellipsoid: the semi-major axis first, then a semi-minor one above 0 and not longer");
   }
   return {a, b, source};
 }
@@ -123,7 +128,8 @@ ReportEllipsoid ChooseEllipsoid(platform::FileSystem& files, const RunReading& o
     const std::optional<double> a = platform::ParseNumberText<double>(text.substr(0, comma));
     const std::optional<double> b =
         comma == std::string::npos ? std::nullopt : platform::ParseNumberText<double>(text.substr(comma + 1));
-    if (!a || !b) throw Failure("--ellipsoid takes the two axes A,B (semi-major, semi-minor), not \"" + text + "\"");
+    if (!a || !b)
+      throw Failure("--ellipsoid takes the two axes A,B (semi-major, semi-minor), not \"" + text + "\"");
     return Axes(*a, *b, "--ellipsoid");
   }
   if (options.projection) {
@@ -146,16 +152,16 @@ ReportEllipsoid ChooseEllipsoid(platform::FileSystem& files, const RunReading& o
 
 }  // namespace
 
-RunBases LocateRunBases(platform::FileSystem& files, const std::string& before_name, const std::string& after_name,
-                        const RunReading& reading, std::string_view command) {
+RunBases LocateRunBases(platform::FileSystem& files, const std::string& before_name,
+                        const std::string& after_name, const RunReading& reading, std::string_view command) {
   RunBases bases;
   bases.before = LocateInputBase(files, before_name);
   bases.after = LocateInputBase(files, after_name);
   const VariantChoice before_variant = ChooseVariant(files, bases.before, reading.variant);
   const VariantChoice after_variant = ChooseVariant(files, bases.after, reading.variant);
   if (before_variant.variant != after_variant.variant) {
-    throw Failure(bases.before.name + " is a " + std::string(VariantName(before_variant.variant)) + " base and " +
-                  bases.after.name + " a " + std::string(VariantName(after_variant.variant)) +
+    throw Failure(bases.before.name + " is a " + std::string(VariantName(before_variant.variant)) +
+                  " base and " + bases.after.name + " a " + std::string(VariantName(after_variant.variant)) +
                   " base: " + std::string(command) + " takes two bases of one variant");
   }
   bases.variant = before_variant.variant;
@@ -172,7 +178,8 @@ void Compare(platform::FileSystem& files, const std::string& before_name, const 
   if (options.svg && FileKind(*options.svg) != ".svg") {
     throw Failure("the drawing of compare is an SVG file: name it .svg");
   }
-  if (!options.svg && !options.part.Whole()) throw Failure("--window, --codes and --lines choose what OUT.svg draws");
+  if (!options.svg && !options.part.Whole())
+    throw Failure("--window, --codes and --lines choose what OUT.svg draws");
   const RunBases bases = LocateRunBases(files, before_name, after_name, options.reading, "compare");
   WithCoordinateType(bases.variant, [&]<typename T>() {
     InputBase<T> was(files, bases.before);

@@ -75,14 +75,16 @@ std::optional<MeetingPoint> SegmentCrossings::Meet(const Segment& a, const Segme
     return std::nullopt;
   }
   MeetingPoint at{};
-  const int met = GEOSSegmentIntersection_r(context_, a.x0, a.y0, a.x1, a.y1, b.x0, b.y0, b.x1, b.y1, &at.x, &at.y);
+  const int met =
+      GEOSSegmentIntersection_r(context_, a.x0, a.y0, a.x1, a.y1, b.x0, b.y0, b.x1, b.y1, &at.x, &at.y);
   if (met == 0) throw std::runtime_error("GEOS: " + error_);
   if (met != 1) return std::nullopt;
   return at;
 }
 
-void SegmentCrossings::EachPair(const std::vector<Segment>& segments,
-                                const std::function<void(const Segment&, const Segment&, MeetingPoint)>& visit) const {
+void SegmentCrossings::EachPair(
+    const std::vector<Segment>& segments,
+    const std::function<void(const Segment&, const Segment&, MeetingPoint)>& visit) const {
   Tree tree(context_, segments);
   for (const Segment& a : segments) {
     for (const Segment* b : tree.Near(a)) {

@@ -19,8 +19,8 @@ void DumpLines(InputBase<T>& base, const std::optional<LineRange>& asked, std::o
   const std::int64_t lines = base.LinesToVisit();
   const LineRange range = asked.value_or(LineRange{});
   if (asked && (range.first > lines || (range.last != INT64_MAX && range.last > lines))) {
-    throw Failure("--lines " + RangeText(range) + " goes beyond the lines of " + base.Location().name + ": it has " +
-                  (lines == 0 ? std::string("none") : Plural(lines, "line", "lines")) +
+    throw Failure("--lines " + RangeText(range) + " goes beyond the lines of " + base.Location().name +
+                  ": it has " + (lines == 0 ? std::string("none") : Plural(lines, "line", "lines")) +
                   (range.first <= lines ? " (" + std::to_string(range.first) + "- gives the lines from " +
                                               std::to_string(range.first) + " to its last)"
                                         : ""));
@@ -35,13 +35,18 @@ void DumpLines(InputBase<T>& base, const std::optional<LineRange>& asked, std::o
     base.ReadLine(i, line);
     const core::LineIndexRecord& record = line.record;
     text << "line " << i << ": code " << record.LineCode << ", aux1 " << record.Auxiliary1 << ", aux2 "
-         << record.Auxiliary2 << ", FirstPoint " << record.FirstPoint << ", LastPoint " << record.LastPoint << ", ";
+         << record.Auxiliary2 << ", FirstPoint " << record.FirstPoint << ", LastPoint " << record.LastPoint
+         << ", ";
     switch (line.state) {
       case core::LineState::kNonPositive:
         text << "no points (a point number not above 0: the filters skip it)\n";
         break;
-      case core::LineState::kRecordZero: text << "no points (FirstPoint rounds to record 0)\n"; break;
-      case core::LineState::kReversed: text << "no points (LastPoint < FirstPoint)\n"; break;
+      case core::LineState::kRecordZero:
+        text << "no points (FirstPoint rounds to record 0)\n";
+        break;
+      case core::LineState::kReversed:
+        text << "no points (LastPoint < FirstPoint)\n";
+        break;
       case core::LineState::kRead:
         text << static_cast<std::int64_t>(line.count) << (line.count == 1 ? " point" : " points");
         if (line.read.cut) {

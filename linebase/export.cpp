@@ -50,9 +50,9 @@ void WriteGeoJson(InputBase<T>& base, std::ostream& out, ExportWarnings& warning
     base.ReadLine(i, line);
     warnings.Note(line);
     const core::LineIndexRecord& record = line.record;
-    text << (i == 1 ? "\n" : ",\n") << "{\"type\":\"Feature\",\"id\":" << i << ",\"properties\":{\"line\":" << i
-         << ",\"code\":" << record.LineCode << ",\"aux1\":" << record.Auxiliary1 << ",\"aux2\":" << record.Auxiliary2
-         << "},\"geometry\":";
+    text << (i == 1 ? "\n" : ",\n") << "{\"type\":\"Feature\",\"id\":" << i
+         << ",\"properties\":{\"line\":" << i << ",\"code\":" << record.LineCode
+         << ",\"aux1\":" << record.Auxiliary1 << ",\"aux2\":" << record.Auxiliary2 << "},\"geometry\":";
     if (line.count == 0) {
       text << "null}";
       continue;
@@ -86,7 +86,8 @@ template <typename T>
 void WriteCsv(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings) {
   const core::BaseHeaders<T>& headers = base.Headers();
   TextWriter text(out);
-  text << "# linebase " << VariantName(VariantOf<T>()) << " base " << CommentText(base.Location().name) << '\n'
+  text << "# linebase " << VariantName(VariantOf<T>()) << " base " << CommentText(base.Location().name)
+       << '\n'
        << "# header_block " << Hex(headers.PointHeaderBlock.data(), headers.PointHeaderBlock.size()) << '\n';
   for (std::size_t i = 0; i < 4; ++i) {
     text << "# control_point " << static_cast<std::int64_t>(i + 1) << ' ';
@@ -137,7 +138,8 @@ void WriteSvg(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings, c
     warnings.Note(line);
     ++drawn;
     const auto [x, y] = PlotAxes(line);
-    for (std::int32_t k = 0; k < line.count; ++k) box.Add(static_cast<double>(x[k]), static_cast<double>(y[k]));
+    for (std::int32_t k = 0; k < line.count; ++k)
+      box.Add(static_cast<double>(x[k]), static_cast<double>(y[k]));
     Tally& kind = kinds[KindIndex(core::KindOfCode(line.record.LineCode))];
     ++kind.lines;
     kind.points += line.count;
@@ -148,12 +150,13 @@ void WriteSvg(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings, c
   std::vector<LegendEntry> legend;
   for (int k = 0; k < 3; ++k) {
     legend.push_back({std::string(KindColour(k)), 2,
-                      std::string(kKindLegend[k]) + ": " + Count(kinds[static_cast<std::size_t>(k)].lines, "line") +
-                          ", " + Count(kinds[static_cast<std::size_t>(k)].points, "point")});
+                      std::string(kKindLegend[k]) + ": " +
+                          Count(kinds[static_cast<std::size_t>(k)].lines, "line") + ", " +
+                          Count(kinds[static_cast<std::size_t>(k)].points, "point")});
   }
   const std::string shown = part.Text(VariantOf<T>());
-  const std::string title = base.Location().name + ": " + std::string(VariantName(VariantOf<T>())) + " base, " +
-                            Count(drawn, "line") + ", " + Count(points, "point") +
+  const std::string title = base.Location().name + ": " + std::string(VariantName(VariantOf<T>())) +
+                            " base, " + Count(drawn, "line") + ", " + Count(points, "point") +
                             (VariantOf<T>() == Variant::kMap ? " (longitude across, latitude up)" : "") +
                             (shown.empty() ? "" : "; " + shown);
   SvgDrawing drawing(out, part.window.value_or(box), title, legend, part.window.has_value());
@@ -163,8 +166,9 @@ void WriteSvg(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings, c
     if (!part.Selects(i, line.record.LineCode)) continue;
     const core::LineKind kind = core::KindOfCode(line.record.LineCode);
     const std::string attributes = "class=\"" + std::string(KindName(kind)) + "\" stroke=\"" +
-                                   std::string(KindColour(static_cast<int>(KindIndex(kind)))) + "\" data-line=\"" +
-                                   std::to_string(i) + "\" data-code=\"" + Shortest(line.record.LineCode) + "\"";
+                                   std::string(KindColour(static_cast<int>(KindIndex(kind)))) +
+                                   "\" data-line=\"" + std::to_string(i) + "\" data-code=\"" +
+                                   Shortest(line.record.LineCode) + "\"";
     const auto [x, y] = PlotAxes(line);
     drawing.Path(attributes, x, y, line.count, kind == core::LineKind::kPieces);
   }
@@ -204,9 +208,10 @@ void Export(platform::FileSystem& files, const std::string& base_name, const std
   const bool native = !format && (kind == ".geojson" || kind == ".json" || kind == ".csv" || kind == ".svg");
   const std::optional<std::string> driver = native ? std::nullopt : GdalWriterFor(output, format);
   if (!native && !driver) {
-    throw Failure("cannot tell what to write to " + output +
-                  ": name it .geojson, .csv or .svg, or by the extension of a vector format GDAL writes (.gpkg, "
-                  ".shp, .fgb, .kml, .gml ...), or give --format DRIVER");
+    throw Failure(
+        "cannot tell what to write to " + output +
+        ": name it .geojson, .csv or .svg, or by the extension of a vector format GDAL writes (.gpkg, "
+        ".shp, .fgb, .kml, .gml ...), or give --format DRIVER");
   }
   const BaseLocation location = LocateInputBase(files, base_name);
   const VariantChoice choice = ChooseVariant(files, location, variant);

@@ -109,7 +109,8 @@ struct FixedWidth {
     const std::string_view shown(text, static_cast<std::size_t>(result.ptr - text));
     const std::size_t point = shown.find('.');
     whole = std::max(whole, static_cast<int>(std::min(point, shown.size())));
-    if (point != std::string_view::npos) decimals = std::max(decimals, static_cast<int>(shown.size() - point - 1));
+    if (point != std::string_view::npos)
+      decimals = std::max(decimals, static_cast<int>(shown.size() - point - 1));
   }
   void Apply(OGRFieldDefn& field) const {
     field.SetWidth(whole + (decimals > 0 ? decimals + 1 : 0));
@@ -158,7 +159,9 @@ class GdalWriter {
     // A GeoPackage layer without a coordinate system counts as geographic
     // (srs_id 0) unless it is given the undefined Cartesian one (-1).
     if (driver_name_ == "GPKG") cartesian.SetLocalCS("Undefined Cartesian SRS");
-    OGRSpatialReference* system = VariantOf<T>() == Variant::kMap ? &crs : cartesian.IsEmpty() ? nullptr : &cartesian;
+    OGRSpatialReference* system = VariantOf<T>() == Variant::kMap ? &crs
+                                  : cartesian.IsEmpty()           ? nullptr
+                                                                  : &cartesian;
     char** options = nullptr;
     // FlatGeobuf sorts its features along a curve when it builds its index:
     // without one the lines keep the base's order.
@@ -251,7 +254,8 @@ class GdalWriter {
 
 }  // namespace
 
-std::optional<std::string> GdalWriterFor(const std::string& output, const std::optional<std::string>& format) {
+std::optional<std::string> GdalWriterFor(const std::string& output,
+                                         const std::optional<std::string>& format) {
   RegisterGdal();
   GDALDriverManager& drivers = *GetGDALDriverManager();
   if (format) {
@@ -284,8 +288,8 @@ void WriteWithGdal(platform::FileSystem& files, InputBase<T>& base, const std::s
   folder.MoveOut();
 }
 
-template void WriteWithGdal<float>(platform::FileSystem&, InputBase<float>&, const std::string&, const std::string&,
-                                   ExportWarnings&);
+template void WriteWithGdal<float>(platform::FileSystem&, InputBase<float>&, const std::string&,
+                                   const std::string&, ExportWarnings&);
 template void WriteWithGdal<double>(platform::FileSystem&, InputBase<double>&, const std::string&,
                                     const std::string&, ExportWarnings&);
 

@@ -29,7 +29,8 @@ std::string LayerNames(GDALDataset& dataset) {
 template <typename T>
 class GdalReader {
  public:
-  GdalReader(const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder, ImportReport& report)
+  GdalReader(const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder,
+             ImportReport& report)
       : name_(name), options_(options), builder_(builder), report_(report) {}
 
   void Read(GDALDataset& dataset) {
@@ -62,14 +63,15 @@ class GdalReader {
     if (options_.layer) {
       OGRLayer* layer = dataset.GetLayerByName(options_.layer->c_str());
       if (layer == nullptr) {
-        throw Failure(name_ + " has no layer " + *options_.layer + " (its layers: " + LayerNames(dataset) + ")");
+        throw Failure(name_ + " has no layer " + *options_.layer + " (its layers: " + LayerNames(dataset) +
+                      ")");
       }
       return *layer;
     }
     if (dataset.GetLayerCount() == 0) throw Failure(name_ + " holds no layer of features");
     if (dataset.GetLayerCount() > 1) {
-      throw Failure(name_ + " has " + std::to_string(dataset.GetLayerCount()) + " layers (" + LayerNames(dataset) +
-                    "): name one with --layer");
+      throw Failure(name_ + " has " + std::to_string(dataset.GetLayerCount()) + " layers (" +
+                    LayerNames(dataset) + "): name one with --layer");
     }
     return *dataset.GetLayer(0);
   }
@@ -88,8 +90,9 @@ class GdalReader {
     from.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     transformation_.reset(OGRCreateCoordinateTransformation(&from, &wgs84));
     if (!transformation_) {
-      throw Failure(name_ + ": its coordinate system (" + std::string(source->GetName()) +
-                    ") cannot be transformed to WGS 84 longitude, latitude for a map base: " + messages_.LastError());
+      throw Failure(
+          name_ + ": its coordinate system (" + std::string(source->GetName()) +
+          ") cannot be transformed to WGS 84 longitude, latitude for a map base: " + messages_.LastError());
     }
   }
 
@@ -112,7 +115,8 @@ class GdalReader {
         value.kind = Kind::kText;
         value.text = feature.GetFieldAsString(index);
         break;
-      default: value.kind = Kind::kOther;
+      default:
+        value.kind = Kind::kOther;
     }
     return value;
   }
@@ -134,8 +138,9 @@ class GdalReader {
       numbers.push_back(*number);
     }
     if (!bytes || bytes->size() != block.size() || numbers.size() != 8 || !words.eof()) {
-      throw Failure(where + ": its field " + kBaseField + " is not \"" + std::string(VariantName(options_.variant)) +
-                    " HEX X1 Y1 X2 Y2 X3 Y3 X4 Y4\" with " + std::to_string(2 * block.size()) + " hex digits");
+      throw Failure(where + ": its field " + kBaseField + " is not \"" +
+                    std::string(VariantName(options_.variant)) + " HEX X1 Y1 X2 Y2 X3 Y3 X4 Y4\" with " +
+                    std::to_string(2 * block.size()) + " hex digits");
     }
     std::copy(bytes->begin(), bytes->end(), block.begin());
     for (std::size_t i = 0; i < 4; ++i) {
@@ -174,7 +179,8 @@ class GdalReader {
         builder_.AddLineXY(x_.data(), y_.data(), x_.size(), code, aux1, aux2, where);
         break;
       case wkbMultiLineString:
-        for (const OGRLineString* curve : *geometry->toMultiLineString()) AppendCurve(*curve, part(part_ends_.size()));
+        for (const OGRLineString* curve : *geometry->toMultiLineString())
+          AppendCurve(*curve, part(part_ends_.size()));
         builder_.AddPartsXY(x_.data(), y_.data(), part_ends_, code, aux1, aux2, where);
         break;
       case wkbPolygon:
@@ -185,9 +191,12 @@ class GdalReader {
         for (const OGRPolygon* polygon : *geometry->toMultiPolygon()) AppendRings(*polygon, part);
         builder_.AddPartsXY(x_.data(), y_.data(), part_ends_, code, aux1, aux2, where);
         break;
-      case wkbMultiPoint: RefuseGeometry(where, "MultiPoint");
-      case wkbGeometryCollection: RefuseGeometry(where, "GeometryCollection");
-      default: RefuseGeometry(where, geometry->getGeometryName());
+      case wkbMultiPoint:
+        RefuseGeometry(where, "MultiPoint");
+      case wkbGeometryCollection:
+        RefuseGeometry(where, "GeometryCollection");
+      default:
+        RefuseGeometry(where, geometry->getGeometryName());
     }
     extra_ = false;
   }
@@ -255,7 +264,9 @@ void ReadWithGdal(const std::string& name, const ImportOptions& options, BaseBui
   GdalReader<T>(name, options, builder, report).Read(*dataset);
 }
 
-template void ReadWithGdal<float>(const std::string&, const ImportOptions&, BaseBuilder<float>&, ImportReport&);
-template void ReadWithGdal<double>(const std::string&, const ImportOptions&, BaseBuilder<double>&, ImportReport&);
+template void ReadWithGdal<float>(const std::string&, const ImportOptions&, BaseBuilder<float>&,
+                                  ImportReport&);
+template void ReadWithGdal<double>(const std::string&, const ImportOptions&, BaseBuilder<double>&,
+                                   ImportReport&);
 
 }  // namespace linebase

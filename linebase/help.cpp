@@ -5,7 +5,8 @@
 namespace linebase {
 namespace {
 
-constexpr std::string_view kProgramHelp = R"(linebase - look into a line data base, and move lines in and out of it
+constexpr std::string_view kProgramHelp =
+    R"(linebase - look into a line data base, and move lines in and out of it
 
 usage: linebase COMMAND ARGUMENTS [OPTIONS]
        linebase COMMAND --help

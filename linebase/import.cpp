@@ -14,8 +14,8 @@ void ApplyHeaderOptions(const ImportOptions& options, core::BaseHeaders<T>& head
     const std::optional<std::vector<std::uint8_t>> bytes = ParseHex(*options.header_block);
     if (!bytes || bytes->size() != block.size()) {
       throw Failure("--header-block needs " + std::to_string(2 * block.size()) + " hex digits (" +
-                    std::to_string(block.size()) + " bytes) for a " + std::string(VariantName(options.variant)) +
-                    " base");
+                    std::to_string(block.size()) + " bytes) for a " +
+                    std::string(VariantName(options.variant)) + " base");
     }
     std::copy(bytes->begin(), bytes->end(), block.begin());
   }
@@ -31,8 +31,9 @@ void ApplyHeaderOptions(const ImportOptions& options, core::BaseHeaders<T>& head
       rest.remove_prefix(comma + 1);
     }
     if (numbers.size() != 8 || rest.find(',') != std::string_view::npos) {
-      throw Failure("--control-points needs eight numbers X1,Y1,X2,Y2,X3,Y3,X4,Y4 (longitude before latitude in a "
-                    "map base)");
+      throw Failure(
+          "--control-points needs eight numbers X1,Y1,X2,Y2,X3,Y3,X4,Y4 (longitude before latitude in a "
+          "map base)");
     }
     for (std::size_t i = 0; i < 4; ++i) {
       headers.ControlPoints[i] = core::XYToStored<T>(numbers[2 * i], numbers[2 * i + 1]);
@@ -45,14 +46,16 @@ float PropertyNumber(const PropertyValue& value, const std::string& property, co
   using Kind = PropertyValue::Kind;
   if (value.kind == Kind::kAbsent || value.kind == Kind::kNull) {
     if (fallback) return *fallback;
-    throw Failure(where + " has no property \"" + property + "\" (name its code property with --code-field, or " +
-                  "give --code N)");
+    throw Failure(where + " has no property \"" + property +
+                  "\" (name its code property with --code-field, or " + "give --code N)");
   }
   if (value.kind == Kind::kNumber || value.kind == Kind::kText) {
     bool too_large = false;
-    if (const std::optional<float> number = platform::ParseNumberText<float>(value.text, &too_large)) return *number;
+    if (const std::optional<float> number = platform::ParseNumberText<float>(value.text, &too_large))
+      return *number;
     if (too_large) {
-      throw Failure(where + ": property \"" + property + "\" " + value.text + " is too large for an MBF single");
+      throw Failure(where + ": property \"" + property + "\" " + value.text +
+                    " is too large for an MBF single");
     }
   }
   throw Failure(where + ": property \"" + property + "\" is not a number" +
@@ -63,7 +66,8 @@ void RefuseGeometry(const std::string& where, const std::string& type) {
   if (type == "GeometryCollection") {
     throw Failure(where + ": a GeometryCollection cannot be taken; give each of its geometries a feature");
   }
-  if (type == "MultiPoint") throw Failure(where + ": a MultiPoint geometry cannot be taken; a base holds lines");
+  if (type == "MultiPoint")
+    throw Failure(where + ": a MultiPoint geometry cannot be taken; a base holds lines");
   if (type.empty()) throw Failure(where + ": its geometry has no \"type\"");
   throw Failure(where + ": a geometry of type \"" + type + "\" cannot be taken");
 }

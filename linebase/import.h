@@ -19,8 +19,8 @@ struct ImportReport {
 };
 
 template <typename T>
-void ReadGeoJson(std::istream& in, const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder,
-                 ImportReport& report);
+void ReadGeoJson(std::istream& in, const std::string& name, const ImportOptions& options,
+                 BaseBuilder<T>& builder, ImportReport& report);
 
 template <typename T>
 void ReadCsv(std::istream& in, const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder,

@@ -155,7 +155,8 @@ class CsvReader {
       if (index.size() != 1 || index[0] < '1' || index[0] > '4' || !px || !py) {
         throw Failure(Where() + ": a control point is \"# control_point N X Y\" with N from 1 to 4");
       }
-      builder_.Headers().ControlPoints[static_cast<std::size_t>(index[0] - '1')] = core::XYToStored<T>(*px, *py);
+      builder_.Headers().ControlPoints[static_cast<std::size_t>(index[0] - '1')] =
+          core::XYToStored<T>(*px, *py);
     }
   }
 
@@ -200,8 +201,9 @@ class CsvReader {
   std::string LineName() const { return columns_.line < 0 ? "the line" : "line " + line_key_; }
 
   static std::string Field(const std::vector<std::string>& fields, int column) {
-    return column >= 0 && static_cast<std::size_t>(column) < fields.size() ? fields[static_cast<std::size_t>(column)]
-                                                                            : std::string();
+    return column >= 0 && static_cast<std::size_t>(column) < fields.size()
+               ? fields[static_cast<std::size_t>(column)]
+               : std::string();
   }
 
   float Single(const std::vector<std::string>& fields, int column, std::string_view what, float fallback) {
@@ -250,7 +252,8 @@ class CsvReader {
     const std::string point = Field(fields, columns_.point);
     if (x.empty() && y.empty() && point.empty()) {
       // The row of a line without points.
-      if (!first_.empty() || no_points_) throw Failure(Where() + ": " + LineName() + " has a row without a point");
+      if (!first_.empty() || no_points_)
+        throw Failure(Where() + ": " + LineName() + " has a row without a point");
       no_points_ = true;
       return;
     }
@@ -260,7 +263,8 @@ class CsvReader {
       const std::size_t expected = first_.size() + 1;
       if (point != std::to_string(expected)) {
         throw Failure(Where() + ": point \"" + point + "\" of " + LineName() + " where point " +
-                      std::to_string(expected) + " was due (the rows of a line come together, in point order)");
+                      std::to_string(expected) +
+                      " was due (the rows of a line come together, in point order)");
       }
     }
     // y first: a row whose two coordinates are both faulty is told by y.

@@ -61,7 +61,8 @@ enum class Value { kObject, kArray, kScalar };
 template <typename T>
 class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
  public:
-  GeoJsonReader(const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder, ImportReport& report)
+  GeoJsonReader(const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder,
+                ImportReport& report)
       : name_(name), options_(options), builder_(builder), report_(report) {}
 
   bool RootSeen() const { return root_seen_; }
@@ -86,7 +87,8 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
     std::string message = error.what();
     // "[json.exception.parse_error.101] parse error at line 1, ..." without
     // the library's tag.
-    if (const std::size_t tag_end = message.find("] "); message.rfind("[json.", 0) == 0 && tag_end != std::string::npos) {
+    if (const std::size_t tag_end = message.find("] ");
+        message.rfind("[json.", 0) == 0 && tag_end != std::string::npos) {
       message = message.substr(tag_end + 2);
     }
     throw Failure(name_ + " is not valid JSON: " + message);
@@ -117,7 +119,8 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
     switch (top.part) {
       case Part::kFeatures:
         if (value != Value::kObject) {
-          throw Failure("feature " + std::to_string(feature_number_ + 1) + " of " + name_ + " is not an object");
+          throw Failure("feature " + std::to_string(feature_number_ + 1) + " of " + name_ +
+                        " is not an object");
         }
         ++feature_number_;
         feature_ = Feature<T>{};
@@ -158,8 +161,9 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
           if (key == "coordinates" && value == Value::kArray) {
             geometry.has_coordinates = true;
             const bool in_feature = top.feature == &feature_;
-            return StartCoordinates(geometry.coordinates,
-                                    in_feature ? "feature " + std::to_string(feature_number_) + " of " + name_ : name_);
+            return StartCoordinates(
+                geometry.coordinates,
+                in_feature ? "feature " + std::to_string(feature_number_) + " of " + name_ : name_);
           }
         }
         break;
@@ -293,11 +297,19 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
     if (const Scalar* scalar = feature.Property(property)) {
       using Kind = PropertyValue::Kind;
       switch (scalar->kind) {
-        case Scalar::Kind::kNull: value.kind = Kind::kNull; break;
-        case Scalar::Kind::kNumber: value.kind = Kind::kNumber; break;
-        case Scalar::Kind::kString: value.kind = Kind::kText; break;
+        case Scalar::Kind::kNull:
+          value.kind = Kind::kNull;
+          break;
+        case Scalar::Kind::kNumber:
+          value.kind = Kind::kNumber;
+          break;
+        case Scalar::Kind::kString:
+          value.kind = Kind::kText;
+          break;
         case Scalar::Kind::kBool:
-        case Scalar::Kind::kOther: value.kind = Kind::kOther; break;
+        case Scalar::Kind::kOther:
+          value.kind = Kind::kOther;
+          break;
       }
       value.text = scalar->text;
     }
@@ -329,7 +341,8 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
     if (c.uneven || (c.position_depth != 0 && c.position_depth != line_depth + 1)) {
       throw Failure(where + ": the coordinates do not nest as a " + feature.type + "'s do");
     }
-    if (line_depth == 0) return WriteLine(c, 0, std::min<std::size_t>(c.x.size(), 1), code, aux1, aux2, where);
+    if (line_depth == 0)
+      return WriteLine(c, 0, std::min<std::size_t>(c.x.size(), 1), code, aux1, aux2, where);
     if (line_depth == 1) return WriteLine(c, 0, c.x.size(), code, aux1, aux2, where);
     // The arrays at the depth of lines are the parts.
     part_ends_.clear();
@@ -340,8 +353,8 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
   }
 
   // The positions from ... to of the coordinates as one line.
-  void WriteLine(const Coordinates<T>& c, std::size_t from, std::size_t to, float code, float aux1, float aux2,
-                 const std::string& where) {
+  void WriteLine(const Coordinates<T>& c, std::size_t from, std::size_t to, float code, float aux1,
+                 float aux2, const std::string& where) {
     builder_.AddLineXY(c.x.data() + from, c.y.data() + from, to - from, code, aux1, aux2, where);
   }
 
@@ -373,8 +386,8 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
 }  // namespace
 
 template <typename T>
-void ReadGeoJson(std::istream& in, const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder,
-                 ImportReport& report) {
+void ReadGeoJson(std::istream& in, const std::string& name, const ImportOptions& options,
+                 BaseBuilder<T>& builder, ImportReport& report) {
   GeoJsonReader<T> reader(name, options, builder, report);
   nlohmann::json::sax_parse(in, &reader);
   if (!reader.RootSeen()) throw Failure(name + " is not GeoJSON: it holds no object");
@@ -382,7 +395,7 @@ void ReadGeoJson(std::istream& in, const std::string& name, const ImportOptions&
 
 template void ReadGeoJson<float>(std::istream&, const std::string&, const ImportOptions&, BaseBuilder<float>&,
                                  ImportReport&);
-template void ReadGeoJson<double>(std::istream&, const std::string&, const ImportOptions&, BaseBuilder<double>&,
-                                  ImportReport&);
+template void ReadGeoJson<double>(std::istream&, const std::string&, const ImportOptions&,
+                                  BaseBuilder<double>&, ImportReport&);
 
 }  // namespace linebase

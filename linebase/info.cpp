@@ -23,7 +23,8 @@ std::string Examples(const LineFinding& finding) {
 
 std::string Printable(const std::uint8_t* bytes, std::size_t count) {
   std::string text;
-  for (std::size_t i = 0; i < count; ++i) text += (bytes[i] >= 0x20 && bytes[i] < 0x7f) ? char(bytes[i]) : '.';
+  for (std::size_t i = 0; i < count; ++i)
+    text += (bytes[i] >= 0x20 && bytes[i] < 0x7f) ? char(bytes[i]) : '.';
   return text;
 }
 
@@ -46,8 +47,9 @@ std::vector<std::string> Inconsistencies(const BaseFindings<T>& f) {
   std::vector<std::string> lines;
   if (f.index_empty) lines.push_back("the index file is empty: it has no header record");
   if (f.index_record_partial) {
-    lines.push_back("the index file's length is not a whole number of 20-byte records: its last record is "
-                    "partly missing (read with zero bytes)");
+    lines.push_back(
+        "the index file's length is not a whole number of 20-byte records: its last record is "
+        "partly missing (read with zero bytes)");
   }
   if (f.point_record_partial) {
     lines.push_back("the point file's length is not a whole number of " + std::to_string(kRecord) +
@@ -64,32 +66,37 @@ std::vector<std::string> Inconsistencies(const BaseFindings<T>& f) {
   }
   const std::string used = Shortest(headers.PointRecordsUsed);
   if (f.records_used_beyond_file) {
-    lines.push_back("PointRecordsUsed " + used + " lies beyond the point file's " + std::to_string(f.point_records) +
-                    " records");
+    lines.push_back("PointRecordsUsed " + used + " lies beyond the point file's " +
+                    std::to_string(f.point_records) + " records");
   }
-  if (f.records_used_not_whole) lines.push_back("PointRecordsUsed " + used + " is not a whole number of 0 or more");
+  if (f.records_used_not_whole)
+    lines.push_back("PointRecordsUsed " + used + " is not a whole number of 0 or more");
   if (f.lines_beyond_records_used) {
     lines.push_back("lines use point records up to " + Shortest(summary.highest_last_point) +
                     ", beyond PointRecordsUsed " + used);
   }
   const auto line_finding = [&lines](const LineFinding& finding, std::string_view what) {
     if (finding.count == 0) return;
-    lines.push_back(std::string(what) + ": " + Plural(finding.count, "line", "lines") + " (" + Examples(finding) + ")");
+    lines.push_back(std::string(what) + ": " + Plural(finding.count, "line", "lines") + " (" +
+                    Examples(finding) + ")");
   };
   line_finding(summary.past_end, "range past the end of the point file, read up to its last record");
   line_finding(summary.non_positive, "point number not above 0: no points, the filters skip the line");
   line_finding(summary.record_zero,
                "FirstPoint rounds to record 0: no points, the filters stop with \"Bad record number\"");
   line_finding(summary.reversed, "LastPoint < FirstPoint - 1: no points");
-  line_finding(summary.in_reserved, "range starts in point records 1-5 (the header block and control points)");
+  line_finding(summary.in_reserved,
+               "range starts in point records 1-5 (the header block and control points)");
   line_finding(summary.fractional, "point numbers that are not whole numbers");
   if (summary.off_globe.count > 0) {
     const auto& first = summary.first_off_globe;
-    line_finding(summary.off_globe,
-                 "points that are no position on the globe (latitude beyond 90 degrees north or south, longitude "
-                 "beyond 360 east or west, or not a finite number; x, y of a drawing base read as a map base?)");
-    lines.back() += "; the first, line " + std::to_string(first.line) + " point " + std::to_string(first.point) +
-                    ": " + MapPositionFaultText(first.fault, first.latitude, first.longitude);
+    line_finding(
+        summary.off_globe,
+        "points that are no position on the globe (latitude beyond 90 degrees north or south, longitude "
+        "beyond 360 east or west, or not a finite number; x, y of a drawing base read as a map base?)");
+    lines.back() += "; the first, line " + std::to_string(first.line) + " point " +
+                    std::to_string(first.point) + ": " +
+                    MapPositionFaultText(first.fault, first.latitude, first.longitude);
   }
   return lines;
 }
@@ -99,7 +106,8 @@ std::vector<std::string> Notes(const BaseFindings<T>& f) {
   std::vector<std::string> notes;
   if (f.records_after_line_count) {
     notes.push_back("the index file holds " + Plural(*f.records_after_line_count, "record", "records") +
-                    " after line " + std::to_string(f.summary.lines) + "; LineCount leaves them out of the base");
+                    " after line " + std::to_string(f.summary.lines) +
+                    "; LineCount leaves them out of the base");
   }
   if (f.reserved_not_five) {
     notes.push_back("ReservedPointRecords is " + Shortest(f.headers.ReservedPointRecords) +
@@ -108,11 +116,13 @@ std::vector<std::string> Notes(const BaseFindings<T>& f) {
   if (!f.partial_files.empty()) {
     std::string names;
     for (const std::string& name : f.partial_files) names += (names.empty() ? "" : ", ") + name;
-    notes.push_back("partial files of a run into the base that has not finished lie beside it: " + names +
-                    " (a run still writing, or one that was killed; the next run into the base replaces them)");
+    notes.push_back(
+        "partial files of a run into the base that has not finished lie beside it: " + names +
+        " (a run still writing, or one that was killed; the next run into the base replaces them)");
   }
   if (f.summary.empty.count > 0) {
-    notes.push_back(Plural(f.summary.empty.count, "line", "lines") + " without points (LastPoint = FirstPoint - 1, " +
+    notes.push_back(Plural(f.summary.empty.count, "line", "lines") +
+                    " without points (LastPoint = FirstPoint - 1, " +
                     "as the filters write an empty line): " + Examples(f.summary.empty));
   }
   return notes;
@@ -121,7 +131,8 @@ std::vector<std::string> Notes(const BaseFindings<T>& f) {
 }  // namespace
 
 template <typename T>
-BaseFindings<T> Examine(platform::FileSystem& files, const BaseLocation& location, const VariantChoice& variant) {
+BaseFindings<T> Examine(platform::FileSystem& files, const BaseLocation& location,
+                        const VariantChoice& variant) {
   constexpr std::size_t kRecord = InputBase<T>::kPointRecordLength;
   InputBase<T> base(files, location);
   BaseFindings<T> f;
@@ -171,7 +182,8 @@ void WriteInfo(const BaseFindings<T>& f, std::ostream& out) {
 
   field("base", location.name + " (" + location.index_path + ", " + location.point_path + ")");
   if constexpr (VariantOf<T>() == Variant::kMap) {
-    field("variant", "map: 16-byte point records, latitude and longitude as MBF doubles (" + f.variant.reason + ")");
+    field("variant",
+          "map: 16-byte point records, latitude and longitude as MBF doubles (" + f.variant.reason + ")");
   } else {
     field("variant", "drawing: 8-byte point records, x and y as MBF singles (" + f.variant.reason + ")");
   }
@@ -193,13 +205,16 @@ void WriteInfo(const BaseFindings<T>& f, std::ostream& out) {
   field("header block", Hex(headers.PointHeaderBlock.data(), kRecord) + " \"" +
                             Printable(headers.PointHeaderBlock.data(), kRecord) + "\"");
   for (std::size_t i = 0; i < 4; ++i) {
-    field(i == 0 ? "control points" : "",
-          std::to_string(i + 1) + ": " + Pair(headers.ControlPoints[i].first, headers.ControlPoints[i].second));
+    field(
+        i == 0 ? "control points" : "",
+        std::to_string(i + 1) + ": " + Pair(headers.ControlPoints[i].first, headers.ControlPoints[i].second));
   }
 
-  field("lines", Plural(summary.lines, "line", "lines") + " with " + Plural(summary.points, "point", "points"));
+  field("lines",
+        Plural(summary.lines, "line", "lines") + " with " + Plural(summary.points, "point", "points"));
   Table kinds({{"kind", false}, {"lines", true}, {"points", true}});
-  for (const core::LineKind kind : {core::LineKind::kWholeLine, core::LineKind::kPieces, core::LineKind::kCopied}) {
+  for (const core::LineKind kind :
+       {core::LineKind::kWholeLine, core::LineKind::kPieces, core::LineKind::kCopied}) {
     const Tally& tally = summary.by_kind[KindIndex(kind)];
     kinds.Add({std::string(KindName(kind)), std::to_string(tally.lines), std::to_string(tally.points)});
   }
@@ -219,8 +234,8 @@ void WriteInfo(const BaseFindings<T>& f, std::ostream& out) {
     field("bounding box", "latitude " + Shortest(box.min_y) + " .. " + Shortest(box.max_y) + ", longitude " +
                               Shortest(box.min_x) + " .. " + Shortest(box.max_x));
   } else {
-    field("bounding box", "x " + Shortest(box.min_x) + " .. " + Shortest(box.max_x) + ", y " + Shortest(box.min_y) +
-                              " .. " + Shortest(box.max_y));
+    field("bounding box", "x " + Shortest(box.min_x) + " .. " + Shortest(box.max_x) + ", y " +
+                              Shortest(box.min_y) + " .. " + Shortest(box.max_y));
   }
   for (const std::string& note : Notes(f)) field("note", note);
   const std::vector<std::string> inconsistencies = Inconsistencies(f);
@@ -233,7 +248,8 @@ void WriteInfo(const BaseFindings<T>& f, std::ostream& out) {
 }
 
 template BaseFindings<float> Examine<float>(platform::FileSystem&, const BaseLocation&, const VariantChoice&);
-template BaseFindings<double> Examine<double>(platform::FileSystem&, const BaseLocation&, const VariantChoice&);
+template BaseFindings<double> Examine<double>(platform::FileSystem&, const BaseLocation&,
+                                              const VariantChoice&);
 template void WriteInfo<float>(const BaseFindings<float>&, std::ostream&);
 template void WriteInfo<double>(const BaseFindings<double>&, std::ostream&);
 
@@ -241,7 +257,8 @@ void Info(platform::FileSystem& files, const std::string& base_name, std::option
           std::ostream& out) {
   const BaseLocation location = LocateInputBase(files, base_name);
   const VariantChoice choice = ChooseVariant(files, location, variant);
-  WithCoordinateType(choice.variant, [&]<typename T>() { WriteInfo(Examine<T>(files, location, choice), out); });
+  WithCoordinateType(choice.variant,
+                     [&]<typename T>() { WriteInfo(Examine<T>(files, location, choice), out); });
 }
 
 }  // namespace linebase

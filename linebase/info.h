@@ -31,21 +31,22 @@ struct BaseFindings {
   bool index_empty = false;
   bool index_record_partial = false;  // the last index record is partly missing
   bool point_record_partial = false;
-  bool leading_records_missing = false;   // fewer than the 5 leading point records
-  bool line_count_not_whole = false;      // or below 0
-  bool line_count_beyond_index = false;   // more lines claimed than line records present
-  bool records_used_beyond_file = false;  // PointRecordsUsed
-  bool records_used_not_whole = false;    // or below 0
+  bool leading_records_missing = false;    // fewer than the 5 leading point records
+  bool line_count_not_whole = false;       // or below 0
+  bool line_count_beyond_index = false;    // more lines claimed than line records present
+  bool records_used_beyond_file = false;   // PointRecordsUsed
+  bool records_used_not_whole = false;     // or below 0
   bool lines_beyond_records_used = false;  // ranges within the file but beyond PointRecordsUsed
 
   // What is unusual but harmless.
   std::optional<std::int64_t> records_after_line_count;  // line records LineCount leaves out
-  bool reserved_not_five = false;                         // ReservedPointRecords
-  std::vector<std::string> partial_files;                 // of a filter run into the base not finished
+  bool reserved_not_five = false;                        // ReservedPointRecords
+  std::vector<std::string> partial_files;                // of a filter run into the base not finished
 };
 
 template <typename T>
-BaseFindings<T> Examine(platform::FileSystem& files, const BaseLocation& location, const VariantChoice& variant);
+BaseFindings<T> Examine(platform::FileSystem& files, const BaseLocation& location,
+                        const VariantChoice& variant);
 
 template <typename T>
 void WriteInfo(const BaseFindings<T>& findings, std::ostream& out);

@@ -10,10 +10,12 @@ std::uint64_t RegularFileSize(platform::FileSystem& files, const std::string& ba
   switch (status.kind) {
     case platform::FileStatus::Kind::kMissing:
       throw Failure(base + " is not a line data base: " + path + " does not exist");
-    case platform::FileStatus::Kind::kUnknown: throw Failure("cannot open " + path + ": " + status.reason);
+    case platform::FileStatus::Kind::kUnknown:
+      throw Failure("cannot open " + path + ": " + status.reason);
     case platform::FileStatus::Kind::kOther:
       throw Failure(base + " is not a line data base: " + path + " is not a file");
-    case platform::FileStatus::Kind::kFile: break;
+    case platform::FileStatus::Kind::kFile:
+      break;
   }
   return status.size;
 }
@@ -62,9 +64,10 @@ VariantChoice ChooseVariant(platform::FileSystem& files, const BaseLocation& loc
     case core::VariantEvidence::Told::kCannotTell:
       break;
   }
-  throw Failure("cannot tell whether " + location.name +
-                " is a map base or a drawing base (neither PointRecordsUsed nor the line ranges match the point "
-                "file's length); give --map or --drawing");
+  throw Failure(
+      "cannot tell whether " + location.name +
+      " is a map base or a drawing base (neither PointRecordsUsed nor the line ranges match the point "
+      "file's length); give --map or --drawing");
 }
 
 }  // namespace linebase

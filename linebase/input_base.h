@@ -72,7 +72,9 @@ class InputBase {
   std::int64_t LinesToVisit() const { return base_.LinesToVisit(headers_.LineCount); }
 
   // The index record of line number (from 1) alone.
-  core::LineIndexRecord ReadRecord(std::int64_t number) { return base_.ReadLineIndex(static_cast<float>(number)); }
+  core::LineIndexRecord ReadRecord(std::int64_t number) {
+    return base_.ReadLineIndex(static_cast<float>(number));
+  }
 
   // Line number (from 1) with its points, read as the filters read them; a
   // line whose range the filters do not read gets no points.

@@ -13,9 +13,11 @@ namespace linebase {
 // "latitude 5000 lies beyond 90 degrees north or south"; empty for kNone.
 inline std::string MapPositionFaultText(core::MapPositionFault fault, double latitude, double longitude) {
   switch (fault) {
-    case core::MapPositionFault::kNone: break;
+    case core::MapPositionFault::kNone:
+      break;
     case core::MapPositionFault::kNotFinite:
-      return "latitude " + Shortest(latitude) + ", longitude " + Shortest(longitude) + " is not a pair of finite numbers";
+      return "latitude " + Shortest(latitude) + ", longitude " + Shortest(longitude) +
+             " is not a pair of finite numbers";
     case core::MapPositionFault::kLatitude:
       return "latitude " + Shortest(latitude) + " lies beyond " + Shortest(core::kLargestLatitude) +
              " degrees north or south";

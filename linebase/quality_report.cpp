@@ -50,7 +50,8 @@ std::optional<std::vector<std::int32_t>> KeptPoints(const Line<T>& before, const
   for (std::int32_t k = 0; k < after.count; ++k) {
     while (from < before.count && Apart(before, from, after, k) > kSame) ++from;
     if (from == before.count) return std::nullopt;
-    while (from + 1 < before.count && Apart(before, from + 1, after, k) < Apart(before, from, after, k)) ++from;
+    while (from + 1 < before.count && Apart(before, from + 1, after, k) < Apart(before, from, after, k))
+      ++from;
     kept.push_back(from++);
   }
   return kept;
@@ -62,7 +63,8 @@ double Median(std::vector<double>& values) {
   std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle), values.end());
   const double upper = values[middle];
   if (values.size() % 2 == 1) return upper;
-  const double lower = *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
+  const double lower =
+      *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
   return lower + (upper - lower) / 2;
 }
 
@@ -73,7 +75,8 @@ class Deviations {
   void Reserve(std::size_t count) { values_.reserve(count); }
 
   void Add(float code, double value, const PointPlace& place) {
-    if (runs_.empty() || !CodeOrder::Same(runs_.back().code, code)) runs_.push_back({code, values_.size(), 0});
+    if (runs_.empty() || !CodeOrder::Same(runs_.back().code, code))
+      runs_.push_back({code, values_.size(), 0});
     runs_.back().end = values_.size() + 1;
     Largest(by_code_[code], value, place);
     Largest(all_, value, place);
@@ -235,7 +238,8 @@ class ReportBuilder {
     }
     for (const auto& [code, count] : seen) {
       const auto candidates = written.find(code);
-      if (candidates != written.end() && count % candidates->second.size() != 0) report_.uneven_codes.push_back(code);
+      if (candidates != written.end() && count % candidates->second.size() != 0)
+        report_.uneven_codes.push_back(code);
     }
   }
 
@@ -244,15 +248,16 @@ class ReportBuilder {
   double DistanceToChord(const Line<T>& before, std::int32_t i, const Line<T>& after, std::int32_t a,
                          std::int32_t b) const {
     if constexpr (core::kStoresLatitudeFirst<T>) {
-      return geodesic_.ToGeodesic(before.first[i], before.second[i], after.first[a], after.second[a], after.first[b],
-                                  after.second[b]);
+      return geodesic_.ToGeodesic(before.first[i], before.second[i], after.first[a], after.second[a],
+                                  after.first[b], after.second[b]);
     } else {
-      return DistanceToSegment(before.first[i], before.second[i], after.first[a], after.second[a], after.first[b],
-                               after.second[b]);
+      return DistanceToSegment(before.first[i], before.second[i], after.first[a], after.second[a],
+                               after.first[b], after.second[b]);
     }
   }
 
-  void Measure(const Line<T>& before, const Line<T>& after, const std::vector<std::int32_t>& kept, float code) {
+  void Measure(const Line<T>& before, const Line<T>& after, const std::vector<std::int32_t>& kept,
+               float code) {
     if (kept.empty()) return;  // no kept line to measure from
     // Each dropped point of before with the kept points of after around it
     // (the same one beyond the ends of the kept line).
@@ -274,8 +279,9 @@ class ReportBuilder {
     if constexpr (core::kStoresLatitudeFirst<T>) {
       // A geodesic distance takes microseconds: the points are shared out
       // over the cores, each distance its own, so the result is the same.
-      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, dropped_.size(), kPointsPerTask),
-                        [&](const tbb::blocked_range<std::size_t>& range) { measure(range.begin(), range.end()); });
+      tbb::parallel_for(
+          tbb::blocked_range<std::size_t>(0, dropped_.size(), kPointsPerTask),
+          [&](const tbb::blocked_range<std::size_t>& range) { measure(range.begin(), range.end()); });
     } else {
       measure(0, dropped_.size());
     }
@@ -283,7 +289,8 @@ class ReportBuilder {
     for (std::size_t n = 0; n < dropped_.size(); ++n) {
       const std::int32_t i = dropped_[n].index;
       const core::XYPair<T> xy = core::StoredToXY<T>(before.first[i], before.second[i]);
-      const PointPlace place{before.number, after.number, i + 1, static_cast<double>(xy.x), static_cast<double>(xy.y)};
+      const PointPlace place{before.number, after.number, i + 1, static_cast<double>(xy.x),
+                             static_cast<double>(xy.y)};
       deviations_.Add(code, distances_[n], place);
     }
   }
@@ -295,9 +302,14 @@ class ReportBuilder {
                           std::vector<Segment>& segments) {
     const auto [x, y] = core::StoredToXY<T, const T*>(line.first.data(), line.second.data());
     for (std::int32_t k = from; k < to; ++k) {
-      const Segment segment{static_cast<double>(x[k]),     static_cast<double>(y[k]), static_cast<double>(x[k + 1]),
-                            static_cast<double>(y[k + 1]), line.number,               k};
-      if ((segment.x0 != segment.x1 || segment.y0 != segment.y1) && keep(segment)) segments.push_back(segment);
+      const Segment segment{static_cast<double>(x[k]),
+                            static_cast<double>(y[k]),
+                            static_cast<double>(x[k + 1]),
+                            static_cast<double>(y[k + 1]),
+                            line.number,
+                            k};
+      if ((segment.x0 != segment.x1 || segment.y0 != segment.y1) && keep(segment))
+        segments.push_back(segment);
     }
   }
 
@@ -318,7 +330,8 @@ class ReportBuilder {
   // point lies in. Then those whose lines crossed already in BEFORE, where
   // the segments stand for, are set aside.
   void FindCrossings() {
-    const std::size_t bands = std::max<std::size_t>(1, (segments_ + segments_per_band_ - 1) / segments_per_band_);
+    const std::size_t bands =
+        std::max<std::size_t>(1, (segments_ + segments_per_band_ - 1) / segments_per_band_);
     std::sort(band_sample_.begin(), band_sample_.end());
     std::vector<double> edges = {-std::numeric_limits<double>::infinity()};
     for (std::size_t k = 1; k < bands && !band_sample_.empty(); ++k) {
@@ -358,7 +371,8 @@ class ReportBuilder {
     const std::int32_t from = kept_[pairing.offset + static_cast<std::size_t>(segment.point)];
     const std::int32_t to = kept_[pairing.offset + static_cast<std::size_t>(segment.point) + 1];
     std::vector<Segment> stretch;
-    AddSegments(line, from, to, [](const Segment&) { return true; }, stretch);
+    AddSegments(
+        line, from, to, [](const Segment&) { return true; }, stretch);
     return stretch;
   }
 
@@ -377,10 +391,14 @@ class ReportBuilder {
   }
 
   void KeepNewCrossings(std::vector<CandidateCrossing>& candidates) {
-    const auto before_line = [&](const Segment& s) { return pairings_[static_cast<std::size_t>(s.line)].before_line; };
-    std::sort(candidates.begin(), candidates.end(), [&](const CandidateCrossing& p, const CandidateCrossing& q) {
-      return std::pair(before_line(p.a), before_line(p.b)) < std::pair(before_line(q.a), before_line(q.b));
-    });
+    const auto before_line = [&](const Segment& s) {
+      return pairings_[static_cast<std::size_t>(s.line)].before_line;
+    };
+    std::sort(candidates.begin(), candidates.end(),
+              [&](const CandidateCrossing& p, const CandidateCrossing& q) {
+                return std::pair(before_line(p.a), before_line(p.b)) <
+                       std::pair(before_line(q.a), before_line(q.b));
+              });
     std::vector<Crossing> found;
     for (const CandidateCrossing& candidate : candidates) {
       if (crossings_.AnyMeet(Stretch(candidate.a), Stretch(candidate.b))) continue;
@@ -389,7 +407,8 @@ class ReportBuilder {
     }
     // A crossing on a kept point of one line is found from both its segments.
     const auto key = [](const Crossing& c) { return std::tuple(c.line_a, c.line_b, c.x, c.y); };
-    std::sort(found.begin(), found.end(), [&](const Crossing& p, const Crossing& q) { return key(p) < key(q); });
+    std::sort(found.begin(), found.end(),
+              [&](const Crossing& p, const Crossing& q) { return key(p) < key(q); });
     const auto same = [&](const Crossing& p, const Crossing& q) { return key(p) == key(q); };
     found.erase(std::unique(found.begin(), found.end(), same), found.end());
     for (Crossing& crossing : found) {
@@ -439,6 +458,7 @@ QualityReport BuildQualityReport(InputBase<T>& before, InputBase<T>& after, cons
 }
 
 template QualityReport BuildQualityReport<float>(InputBase<float>&, InputBase<float>&, const ReportOptions&);
-template QualityReport BuildQualityReport<double>(InputBase<double>&, InputBase<double>&, const ReportOptions&);
+template QualityReport BuildQualityReport<double>(InputBase<double>&, InputBase<double>&,
+                                                  const ReportOptions&);
 
 }  // namespace linebase

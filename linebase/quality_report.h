@@ -61,7 +61,7 @@ struct CodeQuality {
   Tally before;
   Tally after;
   Deviation deviation;
-  std::int64_t crossings = 0;        // new crossings a line of the code takes part in
+  std::int64_t crossings = 0;         // new crossings a line of the code takes part in
   std::int64_t crossings_within = 0;  // of those, a line crossing itself
   std::int64_t not_subsequence = 0;   // lines whose kept points are not among their points
 };
@@ -94,8 +94,8 @@ struct QualityReport {
   std::vector<Crossing> crossings_listed;  // the first, by line of AFTER
   LineFinding not_subsequence;             // lines of AFTER
   LineFinding unmatched;                   // lines of AFTER whose code BEFORE has no line of
-  std::vector<float> uneven_codes;         // AFTER's lines of the code are no whole number of passes over BEFORE's
-  std::optional<LineMatching> matching;    // with ReportOptions::matching
+  std::vector<float> uneven_codes;  // AFTER's lines of the code are no whole number of passes over BEFORE's
+  std::optional<LineMatching> matching;  // with ReportOptions::matching
 };
 
 struct ReportOptions {

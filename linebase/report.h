@@ -25,7 +25,8 @@ class Table {
     std::vector<std::size_t> widths;
     for (const Column& column : columns_) widths.push_back(column.name.size());
     for (const auto& row : rows_) {
-      for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+      for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i)
+        widths[i] = std::max(widths[i], row[i].size());
     }
     const auto line = [&](const std::vector<std::string>& cells) {
       std::string text(indent);

@@ -7,8 +7,8 @@ namespace linebase {
 namespace {
 
 std::string Headline(const std::string& name, Variant variant, const Tally& total) {
-  return name + ": " + std::string(VariantName(variant)) + " base, " + std::to_string(total.lines) + " lines, " +
-         std::to_string(total.points) + " points";
+  return name + ": " + std::string(VariantName(variant)) + " base, " + std::to_string(total.lines) +
+         " lines, " + std::to_string(total.points) + " points";
 }
 
 // A distance to six significant digits.
@@ -44,8 +44,10 @@ std::string Measure(const QualityReport& report) {
   if (!report.ellipsoid) return "the chord between their kept neighbours, in the unit of the drawing";
   const ReportEllipsoid& e = *report.ellipsoid;
   const std::string axes = "a " + Shortest(e.semi_major_axis) + ", b " + Shortest(e.semi_minor_axis);
-  if (e.source == "WGS 84") return "the geodesic between their kept neighbours, in metres on WGS 84 (" + axes + ")";
-  return "the geodesic between their kept neighbours, in the unit of the axes of " + e.source + " (" + axes + ")";
+  if (e.source == "WGS 84")
+    return "the geodesic between their kept neighbours, in metres on WGS 84 (" + axes + ")";
+  return "the geodesic between their kept neighbours, in the unit of the axes of " + e.source + " (" + axes +
+         ")";
 }
 
 void CountTable(const QualityReport& report, std::ostream& out) {
@@ -58,8 +60,8 @@ void CountTable(const QualityReport& report, std::ostream& out) {
                {"kept", true}});
   for (const CodeQuality& code : report.codes) {
     table.Add({Shortest(code.code), std::string(KindName(code.kind)), std::to_string(code.before.lines),
-               std::to_string(code.after.lines), std::to_string(code.before.points), std::to_string(code.after.points),
-               KeptShare(code)});
+               std::to_string(code.after.lines), std::to_string(code.before.points),
+               std::to_string(code.after.points), KeptShare(code)});
   }
   const CodeQuality& all = report.all;
   table.Add({"all", "", std::to_string(all.before.lines), std::to_string(all.after.lines),
@@ -98,7 +100,8 @@ void DeviationTable(const QualityReport& report, std::ostream& out) {
 
 void CrossingList(const QualityReport& report, std::ostream& out) {
   const bool map = report.variant == Variant::kMap;
-  out << "crossings the thinning made (segments of AFTER that cross where BEFORE's did not): " << report.crossings;
+  out << "crossings the thinning made (segments of AFTER that cross where BEFORE's did not): "
+      << report.crossings;
   if (report.crossings > static_cast<std::int64_t>(report.crossings_listed.size())) {
     out << ", the first " << report.crossings_listed.size();
   }
@@ -111,8 +114,7 @@ void CrossingList(const QualityReport& report, std::ostream& out) {
           << Shortest(c.code_b) << ")";
     }
     out << " at " << (map ? "longitude " : "x ") << Position(c.x, map) << (map ? ", latitude " : ", y ")
-        << Position(c.y, map)
-        << '\n';
+        << Position(c.y, map) << '\n';
   }
 }
 

@@ -58,11 +58,12 @@ LineRange ParseLineRange(std::string_view text) {
     first = last = WholeNumber(text);
   } else {
     first = WholeNumber(text.substr(0, dash));
-    last = dash + 1 == text.size() ? std::optional<std::int64_t>(INT64_MAX) : WholeNumber(text.substr(dash + 1));
+    last =
+        dash + 1 == text.size() ? std::optional<std::int64_t>(INT64_MAX) : WholeNumber(text.substr(dash + 1));
   }
   if (!first || !last || *first < 1 || *last < *first) {
-    throw Failure("--lines takes A-B, A or A- with whole line numbers 1 <= A <= B, not \"" + std::string(text) +
-                  "\"");
+    throw Failure("--lines takes A-B, A or A- with whole line numbers 1 <= A <= B, not \"" +
+                  std::string(text) + "\"");
   }
   range.first = *first;
   range.last = *last;
@@ -92,15 +93,19 @@ PlotBox ParseWindow(std::string_view text) {
   }
   if (!corners || corners->size() != 4 || !(window.min_x < window.max_x && window.min_y < window.max_y) ||
       !std::isfinite(window.max_x - window.min_x) || !std::isfinite(window.max_y - window.min_y)) {
-    throw Failure("--window takes two corners X0,Y0,X1,Y1 (longitude, latitude in a map base) of a box that is "
-                  "wider and higher than 0, not \"" + std::string(text) + "\"");
+    throw Failure(
+        "--window takes two corners X0,Y0,X1,Y1 (longitude, latitude in a map base) of a box that is "
+        "wider and higher than 0, not \"" +
+        std::string(text) + "\"");
   }
   return window;
 }
 
 std::vector<float> ParseCodes(std::string_view text) {
   const std::optional<std::vector<float>> codes = NumberList<float>(text);
-  if (!codes) throw Failure("--codes takes line codes separated by commas (5,12,450), not \"" + std::string(text) + "\"");
+  if (!codes)
+    throw Failure("--codes takes line codes separated by commas (5,12,450), not \"" + std::string(text) +
+                  "\"");
   return *codes;
 }
 
@@ -128,7 +133,8 @@ class CommandLine {
       command->add_flag("-h,--help");
       for (std::string_view option : entry.options) {
         const bool takes_value = option.back() == '=';
-        const std::string name = "--" + std::string(takes_value ? option.substr(0, option.size() - 1) : option);
+        const std::string name =
+            "--" + std::string(takes_value ? option.substr(0, option.size() - 1) : option);
         if (takes_value) {
           command->add_option(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
         } else {
@@ -189,12 +195,14 @@ class CommandLine {
       const CLI::Option* flag = option(VariantName(variant));
       if (flag == nullptr) continue;
       Flag(*flag);
-      if (arguments.variant && *arguments.variant != variant) throw Failure("give --map or --drawing, not both");
+      if (arguments.variant && *arguments.variant != variant)
+        throw Failure("give --map or --drawing, not both");
       arguments.variant = variant;
     }
     if (const std::optional<std::string> lines = value("lines")) arguments.lines = ParseLineRange(*lines);
     arguments.part.lines = arguments.lines;
-    if (const std::optional<std::string> window = value("window")) arguments.part.window = ParseWindow(*window);
+    if (const std::optional<std::string> window = value("window"))
+      arguments.part.window = ParseWindow(*window);
     if (const std::optional<std::string> codes = value("codes")) arguments.part.codes = ParseCodes(*codes);
     if (const std::optional<std::string> field = value("code-field")) {
       if (field->empty()) throw Failure("--code-field needs a property name");
@@ -244,7 +252,8 @@ class CommandLine {
   std::vector<std::string> positional_;
 };
 
-void ExpectPositional(const Arguments& arguments, std::size_t fewest, std::size_t most, std::string_view usage) {
+void ExpectPositional(const Arguments& arguments, std::size_t fewest, std::size_t most,
+                      std::string_view usage) {
   const std::size_t count = arguments.positional.size();
   if (count < fewest || count > most) throw Failure("usage: " + std::string(usage) + " (see --help)");
 }
@@ -295,7 +304,8 @@ std::string_view HelpOf(const std::vector<std::string>& words) {
 
 }  // namespace
 
-int Run(const std::vector<std::string>& arguments, platform::FileSystem& files, std::ostream& out, std::ostream& err) {
+int Run(const std::vector<std::string>& arguments, platform::FileSystem& files, std::ostream& out,
+        std::ostream& err) {
   try {
     if (arguments.empty()) {
       err << ProgramHelp();

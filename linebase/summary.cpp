@@ -4,9 +4,12 @@ namespace linebase {
 
 std::string_view KindName(core::LineKind kind) {
   switch (kind) {
-    case core::LineKind::kWholeLine: return "whole-line";
-    case core::LineKind::kPieces: return "piece";
-    case core::LineKind::kCopied: break;
+    case core::LineKind::kWholeLine:
+      return "whole-line";
+    case core::LineKind::kPieces:
+      return "piece";
+    case core::LineKind::kCopied:
+      break;
   }
   return "copied";
 }

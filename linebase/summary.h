@@ -97,15 +97,20 @@ Summary<T> Summarise(InputBase<T>& base) {
       for (std::int32_t k = 0; k < line.count; ++k) {
         const core::MapPositionFault fault = core::FaultOfMapPosition(line.first[k], line.second[k]);
         if (fault == core::MapPositionFault::kNone) continue;
-        if (summary.off_globe.count == 0) summary.first_off_globe = {i, k + 1, line.first[k], line.second[k], fault};
+        if (summary.off_globe.count == 0)
+          summary.first_off_globe = {i, k + 1, line.first[k], line.second[k], fault};
         summary.off_globe.Add(i);
         break;
       }
     }
 
     switch (line.state) {
-      case core::LineState::kNonPositive: summary.non_positive.Add(i); break;
-      case core::LineState::kRecordZero: summary.record_zero.Add(i); break;
+      case core::LineState::kNonPositive:
+        summary.non_positive.Add(i);
+        break;
+      case core::LineState::kRecordZero:
+        summary.record_zero.Add(i);
+        break;
       case core::LineState::kReversed:
         // LastPoint = FirstPoint - 1 is how the filters write a line
         // without points.
@@ -121,11 +126,13 @@ Summary<T> Summarise(InputBase<T>& base) {
     }
     if (line.state != core::LineState::kNonPositive) {
       if (record.FirstPoint < core::kReservedPointRecords + 0.5f) summary.in_reserved.Add(i);
-      if (record.FirstPoint != std::floor(record.FirstPoint) || record.LastPoint != std::floor(record.LastPoint)) {
+      if (record.FirstPoint != std::floor(record.FirstPoint) ||
+          record.LastPoint != std::floor(record.LastPoint)) {
         summary.fractional.Add(i);
       }
       if (line.state != core::LineState::kReversed) {
-        summary.highest_last_point = std::max(summary.highest_last_point, static_cast<double>(record.LastPoint));
+        summary.highest_last_point =
+            std::max(summary.highest_last_point, static_cast<double>(record.LastPoint));
       }
     }
   }

@@ -41,8 +41,9 @@ SvgDrawing::SvgDrawing(std::ostream& out, const PlotBox& box, const std::string&
   text_ << "\">\n<title>" << EscapeXml(title) << "</title>\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
         << "<g font-family=\"sans-serif\" font-size=\"13\">\n"
-        << "<text x=\"" << static_cast<std::int64_t>(kMargin) << "\" y=\"" << static_cast<std::int64_t>(kMargin + 4)
-        << "\" font-weight=\"bold\">" << EscapeXml(title) << "</text>\n";
+        << "<text x=\"" << static_cast<std::int64_t>(kMargin) << "\" y=\""
+        << static_cast<std::int64_t>(kMargin + 4) << "\" font-weight=\"bold\">" << EscapeXml(title)
+        << "</text>\n";
   for (std::size_t i = 0; i < legend.size(); ++i) {
     const double y = kMargin + kLegendLine * static_cast<double>(i + 1);
     text_ << "<line x1=\"" << static_cast<std::int64_t>(kMargin) << "\" x2=\""
@@ -133,8 +134,8 @@ std::string DrawingPart::Text(Variant variant) const {
   if (window) {
     const bool map = variant == Variant::kMap;
     parts.push_back(std::string("window ") + (map ? "longitude " : "x ") + Shortest(window->min_x) + " .. " +
-                    Shortest(window->max_x) + (map ? ", latitude " : ", y ") + Shortest(window->min_y) + " .. " +
-                    Shortest(window->max_y));
+                    Shortest(window->max_x) + (map ? ", latitude " : ", y ") + Shortest(window->min_y) +
+                    " .. " + Shortest(window->max_y));
   }
   std::string text;
   for (const std::string& part : parts) {

@@ -19,7 +19,6 @@
 
 namespace linebase {
 
-
 struct LegendEntry {
   std::string colour;
   double width = 1;
@@ -31,8 +30,8 @@ class SvgDrawing {
   // With clip, the drawing shows only what lies in the box: a path keeps
   // the stretches of its line whose segments reach into it, and a line
   // that does not reach it gets no path.
-  SvgDrawing(std::ostream& out, const PlotBox& box, const std::string& title, const std::vector<LegendEntry>& legend,
-             bool clip = false);
+  SvgDrawing(std::ostream& out, const PlotBox& box, const std::string& title,
+             const std::vector<LegendEntry>& legend, bool clip = false);
   // <g> with the given attributes (already escaped), and its end.
   void BeginGroup(std::string_view attributes);
   void EndGroup();
@@ -88,8 +87,8 @@ class SvgDrawing {
   bool Reaches(T x0, T y0, T x1, T y1) const {
     const double ax = static_cast<double>(x0), bx = static_cast<double>(x1);
     const double ay = static_cast<double>(y0), by = static_cast<double>(y1);
-    return std::max(ax, bx) >= box_.min_x && std::min(ax, bx) <= box_.max_x && std::max(ay, by) >= box_.min_y &&
-           std::min(ay, by) <= box_.max_y;
+    return std::max(ax, bx) >= box_.min_x && std::min(ax, bx) <= box_.max_x &&
+           std::max(ay, by) >= box_.min_y && std::min(ay, by) <= box_.max_y;
   }
 
   TextWriter text_;

@@ -58,7 +58,8 @@ InputFile::Buffer::Buffer(platform::ByteFile& file) : file_(file), bytes_(kBuffe
 
 InputFile::Buffer::int_type InputFile::Buffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  const std::size_t got = file_.ReadAt(offset_, reinterpret_cast<std::uint8_t*>(bytes_.data()), bytes_.size());
+  const std::size_t got =
+      file_.ReadAt(offset_, reinterpret_cast<std::uint8_t*>(bytes_.data()), bytes_.size());
   offset_ += got;
   setg(bytes_.data(), bytes_.data(), bytes_.data() + got);
   return got == 0 ? traits_type::eof() : traits_type::to_int_type(*gptr());
@@ -66,10 +67,12 @@ InputFile::Buffer::int_type InputFile::Buffer::underflow() {
 
 InputFile::InputFile(platform::FileSystem& files, const std::string& path) : stream_(nullptr) {
   const platform::FileStatus status = files.Status(path);
-  if (status.kind == platform::FileStatus::Kind::kMissing || status.kind == platform::FileStatus::Kind::kUnknown) {
+  if (status.kind == platform::FileStatus::Kind::kMissing ||
+      status.kind == platform::FileStatus::Kind::kUnknown) {
     throw Failure("cannot open " + path + ": " + status.reason);
   }
-  if (status.kind != platform::FileStatus::Kind::kFile) throw Failure("cannot read " + path + ": it is not a file");
+  if (status.kind != platform::FileStatus::Kind::kFile)
+    throw Failure("cannot read " + path + ": it is not a file");
   file_ = AsFailure("cannot open", path, [&] { return files.OpenForReading(path); });
   buffer_ = std::make_unique<Buffer>(*file_);
   stream_.rdbuf(buffer_.get());

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <numbers>
 
-#include <nlohmann/json.hpp>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
+#include <nlohmann/json.hpp>
 
 #include "core/coordinate_order.h"
 #include "core/line_kind.h"
@@ -270,7 +270,8 @@ ViewedBase WritePoints(InputBase<T>& base, const std::string& role, const Grid& 
               kind == core::LineKind::kPieces ? core::PieceEnd(x, y, start, line.count) : line.count - 1;
           strokes.push_back({read, start, end - start + 1});
           viewed.stroke_lines.push_back(static_cast<std::uint32_t>(next - 1));
-          viewed.stroke_starts.push_back(static_cast<std::uint32_t>(first + static_cast<std::size_t>(end) + 1));
+          viewed.stroke_starts.push_back(
+              static_cast<std::uint32_t>(first + static_cast<std::size_t>(end) + 1));
           start = end + 1;
         }
       }
@@ -279,8 +280,9 @@ ViewedBase WritePoints(InputBase<T>& base, const std::string& role, const Grid& 
         const Stroke& stroke = strokes[n];
         const Line<T>& line = batch[stroke.line];
         const auto [x, y] = core::StoredToXY<T, const T*>(line.first.data(), line.second.data());
-        detail.local().Mark(x + stroke.start, y + stroke.start, stroke.count,
-                            viewed.levels.data() + batch_firsts[stroke.line] + static_cast<std::size_t>(stroke.start));
+        detail.local().Mark(
+            x + stroke.start, y + stroke.start, stroke.count,
+            viewed.levels.data() + batch_firsts[stroke.line] + static_cast<std::size_t>(stroke.start));
       });
       for (std::size_t b = 0; b < read; ++b) {
         const auto [x, y] = core::StoredToXY<T, const T*>(batch[b].first.data(), batch[b].second.data());
@@ -307,7 +309,8 @@ void WriteBaseData(TextWriter& text, const std::string& role, const ViewedBase& 
 // The points of BEFORE that their line of AFTER keeps, one bit a point (the
 // lowest bit first), and for each line of AFTER the line of BEFORE it stands
 // for (0: none).
-void WriteMatching(TextWriter& text, const LineMatching& matching, const ViewedBase& before, const ViewedBase& after) {
+void WriteMatching(TextWriter& text, const LineMatching& matching, const ViewedBase& before,
+                   const ViewedBase& after) {
   std::vector<std::uint8_t> kept((before.levels.size() + 7) / 8, 0);
   std::vector<std::int32_t> match;
   for (std::size_t j = 1; j < matching.pairings.size(); ++j) {
@@ -316,7 +319,8 @@ void WriteMatching(TextWriter& text, const LineMatching& matching, const ViewedB
     if (pairing.before_line == 0) continue;
     const std::size_t first = before.line_starts[static_cast<std::size_t>(pairing.before_line - 1)];
     for (std::int32_t k = 0; k < after.counts[j - 1]; ++k) {
-      const std::size_t point = first + static_cast<std::size_t>(matching.kept[pairing.offset + static_cast<std::size_t>(k)]);
+      const std::size_t point =
+          first + static_cast<std::size_t>(matching.kept[pairing.offset + static_cast<std::size_t>(k)]);
       kept[point / 8] = static_cast<std::uint8_t>(kept[point / 8] | (1u << (point % 8)));
     }
   }
@@ -346,8 +350,8 @@ struct PageBases {
 };
 
 template <typename T>
-void WritePage(platform::FileSystem& files, const std::string& path, InputBase<T>& before, InputBase<T>* after,
-               const QualityReport* report, const PageBases& bases) {
+void WritePage(platform::FileSystem& files, const std::string& path, InputBase<T>& before,
+               InputBase<T>* after, const QualityReport* report, const PageBases& bases) {
   const Variant variant = VariantOf<T>();
   const double stretch = Stretch(variant, bases.box);
   const double tolerance0 = CoarsestTolerance(bases.box, stretch);
@@ -365,12 +369,14 @@ void WritePage(platform::FileSystem& files, const std::string& path, InputBase<T
   meta["tolerance0"] = tolerance0;
   meta["levels"] = kDetailLevels;
   meta["kinds"] = Json::array();
-  for (const core::LineKind kind : {core::LineKind::kWholeLine, core::LineKind::kPieces, core::LineKind::kCopied}) {
+  for (const core::LineKind kind :
+       {core::LineKind::kWholeLine, core::LineKind::kPieces, core::LineKind::kCopied}) {
     meta["kinds"].push_back(KindName(kind));
   }
   if (report != nullptr) {
     Json json = ReportJson(*report, std::nullopt);
-    for (std::size_t i = 0; i < report->codes.size(); ++i) json["codes"][i]["kept"] = KeptShare(report->codes[i]);
+    for (std::size_t i = 0; i < report->codes.size(); ++i)
+      json["codes"][i]["kept"] = KeptShare(report->codes[i]);
     json["all"]["kept"] = Share(report->all.after.points, report->all.before.points);
     meta["report"] = json;
   }
@@ -396,8 +402,9 @@ void WritePage(platform::FileSystem& files, const std::string& path, InputBase<T
 
 }  // namespace
 
-void View(platform::FileSystem& files, const std::string& before_name, const std::optional<std::string>& after_name,
-          const std::string& page, const RunReading& reading, std::ostream& out) {
+void View(platform::FileSystem& files, const std::string& before_name,
+          const std::optional<std::string>& after_name, const std::string& page, const RunReading& reading,
+          std::ostream& out) {
   const std::string kind = FileKind(page);
   if (kind != ".html" && kind != ".htm") throw Failure("the view is an HTML page: name it .html");
   if (!after_name && (reading.ellipsoid || reading.projection)) {

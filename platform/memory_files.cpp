@@ -108,7 +108,8 @@ bool MemoryFileSystem::Locked(const std::string& name) const {
   return found != files_.end() && locked_.count(found->second.get()) != 0;
 }
 
-std::unique_ptr<ByteFile> MemoryFileSystem::OpenPartial(const std::string& partial, const std::string& replaced,
+std::unique_ptr<ByteFile> MemoryFileSystem::OpenPartial(const std::string& partial,
+                                                        const std::string& replaced,
                                                         const std::string& shown) {
   for (const std::string* name : {&replaced, &partial}) {
     const auto refused = refused_.find(*name);

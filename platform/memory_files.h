@@ -30,7 +30,9 @@ class MemoryFileSystem : public FileSystem {
   // Opening this name fails with the given reason, and so does looking at it.
   void RefuseOpen(const std::string& name, std::string reason) { refused_[name] = std::move(reason); }
   // Renaming a file onto this name fails with the given reason.
-  void RefuseRenameOnto(const std::string& name, std::string reason) { refused_renames_[name] = std::move(reason); }
+  void RefuseRenameOnto(const std::string& name, std::string reason) {
+    refused_renames_[name] = std::move(reason);
+  }
   // True while a partial file of this name is open under its lock.
   bool Locked(const std::string& name) const;
 

@@ -259,7 +259,8 @@ std::string PosixFileSystem::ResolveLinks(const std::string& name) {
   return path;  // a loop of links: the open refuses it
 }
 
-std::unique_ptr<ByteFile> PosixFileSystem::OpenPartial(const std::string& partial, const std::string& replaced,
+std::unique_ptr<ByteFile> PosixFileSystem::OpenPartial(const std::string& partial,
+                                                       const std::string& replaced,
                                                        const std::string& shown) {
   struct stat old;
   const bool replacing = ::stat(replaced.c_str(), &old) == 0;
@@ -290,7 +291,9 @@ std::unique_ptr<ByteFile> PosixFileSystem::OpenPartial(const std::string& partia
       ::close(descriptor);
       Fail(error, shown);
     }
-    if (::lstat(partial.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) break;
+    if (::lstat(partial.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+      break;
     ::close(descriptor);
   }
   // What a run that died left is started afresh.

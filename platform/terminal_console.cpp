@@ -51,7 +51,10 @@ class KeyMode {
 
 // Saves the cursor, gives the whole terminal back to scrolling (which moves
 // the cursor home) and puts the cursor back.
-constexpr std::string_view kScrollRegionReset = "\x1b" "7\x1b[r\x1b" "8";
+constexpr std::string_view kScrollRegionReset =
+    "\x1b"
+    "7\x1b[r\x1b"
+    "8";
 
 // The rows and columns of the terminal on standard output; the screen's own
 // when the terminal does not tell.
@@ -66,7 +69,9 @@ TerminalSize SizeOfTerminal() {
   return {size.ws_row, size.ws_col};
 }
 
-bool HoldsTheScreen(const TerminalSize& size) { return size.rows >= Console::kRows && size.columns >= Console::kColumns; }
+bool HoldsTheScreen(const TerminalSize& size) {
+  return size.rows >= Console::kRows && size.columns >= Console::kColumns;
+}
 
 }  // namespace
 
@@ -209,7 +214,9 @@ void TerminalConsole::PauseOrKey(int milliseconds) {
   if (!input_terminal_) return;
   KeyMode keys;
   if (!keys.Active()) return;
-  struct pollfd waiting {STDIN_FILENO, POLLIN, 0};
+  struct pollfd waiting {
+    STDIN_FILENO, POLLIN, 0
+  };
   if (::poll(&waiting, 1, milliseconds) > 0 && (waiting.revents & POLLIN)) {
     char key;
     // The key that ends the pause is not delivered to the first prompt; what
@@ -217,7 +224,9 @@ void TerminalConsole::PauseOrKey(int milliseconds) {
     (void)!::read(STDIN_FILENO, &key, 1);
     char chunk[256];
     for (;;) {
-      struct pollfd more {STDIN_FILENO, POLLIN, 0};
+      struct pollfd more {
+        STDIN_FILENO, POLLIN, 0
+      };
       if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) break;
       const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
       if (got <= 0) break;

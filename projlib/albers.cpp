@@ -55,8 +55,7 @@ bool Albers::Forward(double longitude, double latitude, PlanePoint& plane, Failu
   return true;
 }
 
-bool Albers::Inverse(double x, double y, GeographicPoint& geographic,
-                     FailureReport& report) const {
+bool Albers::Inverse(double x, double y, GeographicPoint& geographic, FailureReport& report) const {
   // A q this close to its polar value, or beyond it, is taken as the pole.
   constexpr double kPolarBand = 1e-7;
   const AlbersState& s = state_;

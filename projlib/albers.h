@@ -12,11 +12,11 @@ namespace projlib {
 // 5 central meridian (degrees).
 struct AlbersState {
   Ellipsoid ellipsoid;
-  double central_meridian = 0;      // lambda0, radians
-  double origin_latitude = 0;       // phi0, the equator
-  double cone_constant = 0;         // n: positive with the apex over the north pole
-  double equal_area_constant = 0;   // C: the arc of latitude phi has radius a sqrt(C - n q) / n
-  double origin_radius = 0;         // rho0, in the unit of a
+  double central_meridian = 0;     // lambda0, radians
+  double origin_latitude = 0;      // phi0, the equator
+  double cone_constant = 0;        // n: positive with the apex over the north pole
+  double equal_area_constant = 0;  // C: the arc of latitude phi has radius a sqrt(C - n q) / n
+  double origin_radius = 0;        // rho0, in the unit of a
 };
 
 class Albers final : public ProjectionUnit {
@@ -24,12 +24,10 @@ class Albers final : public ProjectionUnit {
   // Refuses standard parallels equal and opposite (301).
   bool Initialise(const ProjectionParameters& parameters, FailureReport& report) override;
   // Cannot fail.
-  bool Forward(double longitude, double latitude, PlanePoint& plane,
-               FailureReport& report) const override;
+  bool Forward(double longitude, double latitude, PlanePoint& plane, FailureReport& report) const override;
   // A failing latitude iteration (21) is reported, and the point is completed
   // with its last estimate all the same.
-  bool Inverse(double x, double y, GeographicPoint& geographic,
-               FailureReport& report) const override;
+  bool Inverse(double x, double y, GeographicPoint& geographic, FailureReport& report) const override;
 
   const AlbersState& State() const { return state_; }
 

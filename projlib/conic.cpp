@@ -12,8 +12,7 @@ std::optional<StandardParallels> ReadStandardParallels(const ProjectionParameter
   const double phi1 = parameters[3] * kDegreesToRadians;
   const double phi2 = parameters[4] * kDegreesToRadians;
   if (std::fabs(phi1 + phi2) < kEpsilon) {
-    report.Fail(failure_code, " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE ",
-                " SIDES OF EQUATOR");
+    report.Fail(failure_code, " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE ", " SIDES OF EQUATOR");
     return std::nullopt;
   }
   return StandardParallels{phi1, phi2};

@@ -40,8 +40,7 @@ bool EquidistantConic::Initialise(const ProjectionParameters& parameters, Failur
   return true;
 }
 
-bool EquidistantConic::Forward(double longitude, double latitude, PlanePoint& plane,
-                               FailureReport&) const {
+bool EquidistantConic::Forward(double longitude, double latitude, PlanePoint& plane, FailureReport&) const {
   const EquidistantConicState& s = state_;
   const MeridianCoefficients& series = s.meridian;
   const double ml = MeridianDistanceSeries(series.e0, series.e1, series.e2, latitude);
@@ -51,8 +50,7 @@ bool EquidistantConic::Forward(double longitude, double latitude, PlanePoint& pl
   return true;
 }
 
-bool EquidistantConic::Inverse(double x, double y, GeographicPoint& geographic,
-                               FailureReport& report) const {
+bool EquidistantConic::Inverse(double x, double y, GeographicPoint& geographic, FailureReport& report) const {
   const EquidistantConicState& s = state_;
   const MeridianCoefficients& series = s.meridian;
   const double n = s.cone_constant;

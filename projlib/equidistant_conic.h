@@ -12,12 +12,12 @@ namespace projlib {
 // 5 central meridian (degrees).
 struct EquidistantConicState {
   Ellipsoid ellipsoid;
-  MeridianCoefficients meridian;  // four terms
-  double central_meridian = 0;            // lambda0, radians
-  double origin_latitude = 0;             // phi0, the equator
-  double cone_constant = 0;               // n
-  double apex_series_distance = 0;        // G: apex to equator, divided by a
-  double origin_radius = 0;               // rho0, in the unit of a
+  MeridianCoefficients meridian;    // four terms
+  double central_meridian = 0;      // lambda0, radians
+  double origin_latitude = 0;       // phi0, the equator
+  double cone_constant = 0;         // n
+  double apex_series_distance = 0;  // G: apex to equator, divided by a
+  double origin_radius = 0;         // rho0, in the unit of a
 };
 
 class EquidistantConic final : public ProjectionUnit {
@@ -27,12 +27,10 @@ class EquidistantConic final : public ProjectionUnit {
   // Cannot fail. Meridian distances by the three-term series, while the
   // inverse solves the four-term one: a point sent forward and back on the
   // ellipsoid comes back a few nanoradians off in latitude.
-  bool Forward(double longitude, double latitude, PlanePoint& plane,
-               FailureReport& report) const override;
+  bool Forward(double longitude, double latitude, PlanePoint& plane, FailureReport& report) const override;
   // A failing latitude iteration (23) is reported and the point completed
   // with its last estimate all the same.
-  bool Inverse(double x, double y, GeographicPoint& geographic,
-               FailureReport& report) const override;
+  bool Inverse(double x, double y, GeographicPoint& geographic, FailureReport& report) const override;
 
   const EquidistantConicState& State() const { return state_; }
 

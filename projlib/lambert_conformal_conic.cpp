@@ -9,8 +9,7 @@
 
 namespace projlib {
 
-bool LambertConformalConic::Initialise(const ProjectionParameters& parameters,
-                                       FailureReport& report) {
+bool LambertConformalConic::Initialise(const ProjectionParameters& parameters, FailureReport& report) {
   report.ClearErrorCode();
   LambertConformalConicState& s = state_;
   s = LambertConformalConicState{};

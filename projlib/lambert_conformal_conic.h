@@ -12,11 +12,11 @@ namespace projlib {
 // 5 central meridian (degrees).
 struct LambertConformalConicState {
   Ellipsoid ellipsoid;
-  double central_meridian = 0;      // lambda0, radians
-  double origin_latitude = 0;       // phi0, the equator
-  double cone_constant = 0;         // n: positive with the apex over the north pole
-  double radius_factor = 0;         // F: the arc of latitude phi has radius a F t(phi)^n
-  double origin_radius = 0;         // rho0, in the unit of a
+  double central_meridian = 0;  // lambda0, radians
+  double origin_latitude = 0;   // phi0, the equator
+  double cone_constant = 0;     // n: positive with the apex over the north pole
+  double radius_factor = 0;     // F: the arc of latitude phi has radius a F t(phi)^n
+  double origin_radius = 0;     // rho0, in the unit of a
 };
 
 class LambertConformalConic final : public ProjectionUnit {
@@ -24,11 +24,9 @@ class LambertConformalConic final : public ProjectionUnit {
   // Refuses standard parallels equal and opposite (401).
   bool Initialise(const ProjectionParameters& parameters, FailureReport& report) override;
   // The pole away from the apex cannot be projected (402).
-  bool Forward(double longitude, double latitude, PlanePoint& plane,
-               FailureReport& report) const override;
+  bool Forward(double longitude, double latitude, PlanePoint& plane, FailureReport& report) const override;
   // When the latitude iteration fails (22) only the latitude is written.
-  bool Inverse(double x, double y, GeographicPoint& geographic,
-               FailureReport& report) const override;
+  bool Inverse(double x, double y, GeographicPoint& geographic, FailureReport& report) const override;
 
   const LambertConformalConicState& State() const { return state_; }
 

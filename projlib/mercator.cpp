@@ -20,8 +20,7 @@ bool Mercator::Initialise(const ProjectionParameters& parameters, FailureReport&
   return true;
 }
 
-bool Mercator::Forward(double longitude, double latitude, PlanePoint& plane,
-                       FailureReport& report) const {
+bool Mercator::Forward(double longitude, double latitude, PlanePoint& plane, FailureReport& report) const {
   const MercatorState& s = state_;
   const double phi = latitude;
   if (std::fabs(std::fabs(phi) - kHalfPi) <= kEpsilon) {
@@ -37,8 +36,7 @@ bool Mercator::Forward(double longitude, double latitude, PlanePoint& plane,
   return true;
 }
 
-bool Mercator::Inverse(double x, double y, GeographicPoint& geographic,
-                       FailureReport& report) const {
+bool Mercator::Inverse(double x, double y, GeographicPoint& geographic, FailureReport& report) const {
   const MercatorState& s = state_;
   const double a = s.ellipsoid.semi_major_axis;
   const double m1 = s.true_scale_radius;

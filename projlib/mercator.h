@@ -12,8 +12,8 @@ namespace projlib {
 // scale (degrees; the parameter file leaves it 0 for this code).
 struct MercatorState {
   Ellipsoid ellipsoid;
-  double central_meridian = 0;      // lambda0, radians
-  double true_scale_radius = 0;     // m1: radius of the parallel of true scale over a
+  double central_meridian = 0;   // lambda0, radians
+  double true_scale_radius = 0;  // m1: radius of the parallel of true scale over a
 };
 
 class Mercator final : public ProjectionUnit {
@@ -21,11 +21,9 @@ class Mercator final : public ProjectionUnit {
   // Cannot fail.
   bool Initialise(const ProjectionParameters& parameters, FailureReport& report) override;
   // The poles lie at infinite distance (501).
-  bool Forward(double longitude, double latitude, PlanePoint& plane,
-               FailureReport& report) const override;
+  bool Forward(double longitude, double latitude, PlanePoint& plane, FailureReport& report) const override;
   // When the latitude iteration fails (22) only the latitude is written.
-  bool Inverse(double x, double y, GeographicPoint& geographic,
-               FailureReport& report) const override;
+  bool Inverse(double x, double y, GeographicPoint& geographic, FailureReport& report) const override;
 
   const MercatorState& State() const { return state_; }
 

@@ -70,8 +70,7 @@ bool ObliqueMercator::Initialise(const ProjectionParameters& parameters, Failure
     lambda2 = lambda2 + 2.0 * kPi;
   }
   delta = lambda1 - lambda2;
-  const double lambda0 =
-      0.5 * (lambda1 + lambda2) - std::atan(std::tan(0.5 * bb * delta) * j / p) / bb;
+  const double lambda0 = 0.5 * (lambda1 + lambda2) - std::atan(std::tan(0.5 * bb * delta) * j / p) / bb;
   st.central_meridian = lambda0;
 
   double dlon = WrapLongitude(lambda1 - lambda0);
@@ -133,8 +132,7 @@ bool ObliqueMercator::Forward(double longitude, double latitude, PlanePoint& pla
   return true;
 }
 
-bool ObliqueMercator::Inverse(double x, double y, GeographicPoint& geographic,
-                              FailureReport& report) const {
+bool ObliqueMercator::Inverse(double x, double y, GeographicPoint& geographic, FailureReport& report) const {
   const ObliqueMercatorState& st = state_;
   const double aa = st.oblique_constant_a;
   const double bb = st.oblique_constant_b;

@@ -31,11 +31,9 @@ class ObliqueMercator final : public ProjectionUnit {
   // pole and a centre on a pole (2002).
   bool Initialise(const ProjectionParameters& parameters, FailureReport& report) override;
   // The two poles of the central line lie at infinity (2001).
-  bool Forward(double longitude, double latitude, PlanePoint& plane,
-               FailureReport& report) const override;
+  bool Forward(double longitude, double latitude, PlanePoint& plane, FailureReport& report) const override;
   // When the latitude iteration fails (22) only the latitude is written.
-  bool Inverse(double x, double y, GeographicPoint& geographic,
-               FailureReport& report) const override;
+  bool Inverse(double x, double y, GeographicPoint& geographic, FailureReport& report) const override;
 
   const ObliqueMercatorState& State() const { return state_; }
 

@@ -14,8 +14,8 @@ constexpr double kEquatorBand = kSphereThreshold;
 
 }  // namespace
 
-PolyconicLatitude LatitudeFromPolyconic(double es, double e0, double e1, double e2, double e3,
-                                        double big_a, double big_b, FailureReport& report) {
+PolyconicLatitude LatitudeFromPolyconic(double es, double e0, double e1, double e2, double e3, double big_a,
+                                        double big_b, FailureReport& report) {
   constexpr int kMaxCorrections = 15;
   constexpr double kTolerance = 1e-11;
   double phi = big_a;
@@ -26,8 +26,8 @@ PolyconicLatitude LatitudeFromPolyconic(double es, double e0, double e1, double 
     c = std::tan(phi) * std::sqrt(1.0 - es * s * s);
     const double s2 = std::sin(2.0 * phi);
     const double m = e0 * phi - e1 * s2 + e2 * std::sin(4.0 * phi) - e3 * std::sin(6.0 * phi);
-    const double mp = e0 - 2.0 * e1 * std::cos(2.0 * phi) + 4.0 * e2 * std::cos(4.0 * phi) -
-                      6.0 * e3 * std::cos(6.0 * phi);
+    const double mp =
+        e0 - 2.0 * e1 * std::cos(2.0 * phi) + 4.0 * e2 * std::cos(4.0 * phi) - 6.0 * e3 * std::cos(6.0 * phi);
     const double k1 = 2.0 * m + c * (m * m + big_b) - 2.0 * big_a * (c * m + 1.0);
     const double k2 = es * s2 * (m * m + big_b - 2.0 * big_a * m) / (2.0 * c);
     const double k3 = 2.0 * (big_a - m) * (c * mp - 2.0 / s2) - 2.0 * mp;
@@ -54,8 +54,7 @@ bool Polyconic::Initialise(const ProjectionParameters& parameters, FailureReport
   return true;
 }
 
-bool Polyconic::Forward(double longitude, double latitude, PlanePoint& plane,
-                        FailureReport&) const {
+bool Polyconic::Forward(double longitude, double latitude, PlanePoint& plane, FailureReport&) const {
   const PolyconicState& s = state_;
   const MeridianCoefficients& series = s.meridian;
   const double a = s.ellipsoid.semi_major_axis;
@@ -79,8 +78,7 @@ bool Polyconic::Forward(double longitude, double latitude, PlanePoint& plane,
   return true;
 }
 
-bool Polyconic::Inverse(double x, double y, GeographicPoint& geographic,
-                        FailureReport& report) const {
+bool Polyconic::Inverse(double x, double y, GeographicPoint& geographic, FailureReport& report) const {
   const PolyconicState& s = state_;
   const MeridianCoefficients& series = s.meridian;
   const double a = s.ellipsoid.semi_major_axis;
@@ -93,12 +91,12 @@ bool Polyconic::Inverse(double x, double y, GeographicPoint& geographic,
   }
   const double xa = x / a;
   const double big_b = big_a * big_a + xa * xa;
-  const PolyconicLatitude found = LatitudeFromPolyconic(s.ellipsoid.eccentricity_squared, series.e0,
-                                                        series.e1, series.e2, series.e3, big_a, big_b, report);
+  const PolyconicLatitude found = LatitudeFromPolyconic(
+      s.ellipsoid.eccentricity_squared, series.e0, series.e1, series.e2, series.e3, big_a, big_b, report);
   if (report.ErrorCode() != 0) return false;
   geographic[2] = found.latitude;
-  geographic[1] = WrapLongitude(ClampedArcSine(x * found.c / a) / std::sin(found.latitude) +
-                                s.central_meridian);
+  geographic[1] =
+      WrapLongitude(ClampedArcSine(x * found.c / a) / std::sin(found.latitude) + s.central_meridian);
   return true;
 }
 

@@ -8,9 +8,7 @@ namespace {
 // The rows of the dispatch table.
 class TableProjections final : public ProjectionModule::Projections {
  public:
-  bool Has(int projection_code) const override {
-    return FindProjection(projection_code) != nullptr;
-  }
+  bool Has(int projection_code) const override { return FindProjection(projection_code) != nullptr; }
   std::unique_ptr<ProjectionUnit> Make(int projection_code) const override {
     return FindProjection(projection_code)->make();
   }
@@ -57,8 +55,8 @@ bool ProjectionModule::Prepare(int& previous_projection_code, int projection_cod
 }
 
 bool ProjectionModule::ProjectPoint(GeographicPoint& geographic, PlanePoint& plane,
-                                    int& previous_projection_code, int projection_code,
-                                    int direction, const ProjectionParameters& parameters) {
+                                    int& previous_projection_code, int projection_code, int direction,
+                                    const ProjectionParameters& parameters) {
   const bool initialising = previous_projection_code != projection_code;
   if (initialising) Prepare(previous_projection_code, projection_code, parameters);
   FailureReport report(console_, projection_error_);
@@ -83,8 +81,8 @@ bool ProjectionModule::ProjectPoint(GeographicPoint& geographic, PlanePoint& pla
     geographic[2] = geographic[2] / kDegreesToRadians;
     return !report.Failed();
   }
-  if (!initialised_->unit->Forward(geographic[1] * kDegreesToRadians,
-                                   geographic[2] * kDegreesToRadians, plane, report)) {
+  if (!initialised_->unit->Forward(geographic[1] * kDegreesToRadians, geographic[2] * kDegreesToRadians,
+                                   plane, report)) {
     return false;
   }
   return !report.Failed();

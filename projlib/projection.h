@@ -62,9 +62,8 @@ class ProjectionModule {
   // this call; false for an illegal code, after a failed initialisation
   // (every later call fails quietly then), and when a step reported a
   // failure, even one after which it completed its point.
-  bool ProjectPoint(GeographicPoint& geographic, PlanePoint& plane,
-                    int& previous_projection_code, int projection_code, int direction,
-                    const ProjectionParameters& parameters);
+  bool ProjectPoint(GeographicPoint& geographic, PlanePoint& plane, int& previous_projection_code,
+                    int projection_code, int direction, const ProjectionParameters& parameters);
 
   // The initialisation that ProjectPoint runs first when
   // previous_projection_code differs from projection_code, alone: it sets
@@ -87,8 +86,7 @@ class ProjectionModule {
     kReady,     // initialised: calls transform
   };
 
-  void Initialise(int projection_code, const ProjectionParameters& parameters,
-                  FailureReport& report);
+  void Initialise(int projection_code, const ProjectionParameters& parameters, FailureReport& report);
   Status StatusOf(int projection_code) const;
 
   platform::Console& console_;

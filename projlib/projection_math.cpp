@@ -46,13 +46,9 @@ double ArcCosine(double x) {
   return x < 0.0 ? kPi + angle : angle;
 }
 
-double MeridianCoefficient0(double es) {
-  return 1.0 - 0.25 * es * (1.0 + es * (1.25 * es + 3.0) / 16.0);
-}
+double MeridianCoefficient0(double es) { return 1.0 - 0.25 * es * (1.0 + es * (1.25 * es + 3.0) / 16.0); }
 
-double MeridianCoefficient1(double es) {
-  return 0.375 * es * (1.0 + 0.25 * es * (1.0 + 0.46875 * es));
-}
+double MeridianCoefficient1(double es) { return 0.375 * es * (1.0 + 0.25 * es * (1.0 + 0.46875 * es)); }
 
 double MeridianCoefficient2(double es) { return 0.05859375 * es * es * (1.0 + 0.75 * es); }
 
@@ -74,8 +70,7 @@ double ParallelRadiusFactor(double e, double sin_phi, double cos_phi) {
 double EqualAreaFunction(double e, double sin_phi) {
   if (e >= kSphereThreshold) {
     const double c = e * sin_phi;
-    return (1.0 - e * e) *
-           (sin_phi / (1.0 - c * c) - std::log((1.0 - c) / (1.0 + c)) * 0.5 / e);
+    return (1.0 - e * e) * (sin_phi / (1.0 - c * c) - std::log((1.0 - c) / (1.0 + c)) * 0.5 / e);
   }
   return 2.0 * sin_phi;
 }
@@ -132,9 +127,7 @@ double LatitudeFromMeridianDistance(double mu, double e0, double e1, double e2, 
   double phi = psi;
   for (int i = 0; i < kMaxCorrections; ++i) {
     const double delta =
-        (mu + e1 * std::sin(2.0 * psi) - e2 * std::sin(4.0 * psi) + e3 * std::sin(6.0 * psi)) /
-            e0 -
-        psi;
+        (mu + e1 * std::sin(2.0 * psi) - e2 * std::sin(4.0 * psi) + e3 * std::sin(6.0 * psi)) / e0 - psi;
     psi = psi + delta;
     if (std::fabs(delta) <= kTolerance) return phi;
     phi = psi;

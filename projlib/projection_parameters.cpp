@@ -17,7 +17,8 @@ double ReadAngleGroup(platform::TextItemReader& file, char positive_hemisphere, 
   const double degrees = file.NextNumber(of("degrees"));
   const double minutes = file.NextNumber(of("minutes"));
   const double seconds = file.NextNumber(of("seconds"));
-  std::string letter = file.NextText(platform::TextItemReader::BlankLine::kEmptyItem, of("hemisphere letter"));
+  std::string letter =
+      file.NextText(platform::TextItemReader::BlankLine::kEmptyItem, of("hemisphere letter"));
   for (char& c : letter) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }

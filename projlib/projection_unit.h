@@ -22,15 +22,13 @@ class ProjectionUnit {
 
   // Longitude and latitude (radians) to x and y. The plane point is written
   // only on success.
-  virtual bool Forward(double longitude, double latitude, PlanePoint& plane,
-                       FailureReport& report) const = 0;
+  virtual bool Forward(double longitude, double latitude, PlanePoint& plane, FailureReport& report) const = 0;
 
   // x and y to longitude (slot 1) and latitude (slot 2), radians. On failure
   // the slots keep what the step had written before it failed. A step may
   // report a failure and still complete its point: it then returns true and
   // the driver tells by the report.
-  virtual bool Inverse(double x, double y, GeographicPoint& geographic,
-                       FailureReport& report) const = 0;
+  virtual bool Inverse(double x, double y, GeographicPoint& geographic, FailureReport& report) const = 0;
 };
 
 // The unit of a projection code, not yet initialised; null for an illegal code.

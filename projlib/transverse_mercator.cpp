@@ -7,8 +7,7 @@
 
 namespace projlib {
 
-bool TransverseMercator::Initialise(const ProjectionParameters& parameters,
-                                    FailureReport& report) {
+bool TransverseMercator::Initialise(const ProjectionParameters& parameters, FailureReport& report) {
   report.ClearErrorCode();
   TransverseMercatorState& s = state_;
   s = TransverseMercatorState{};
@@ -64,8 +63,8 @@ bool TransverseMercator::Forward(double longitude, double latitude, PlanePoint& 
     const double t1 = 5.0 - 18.0 * t + t * t + 72.0 * c - 58.0 * ep2;
     const double t2 = 1.0 + als * (1.0 - t + c + als * t1 / 20.0) / 6.0;
     x = k0 * n * al * t2;
-    const double t3 = 5.0 - t + 9.0 * c + 4.0 * (c * c) +
-                      als * (61.0 - 58.0 * t + t * t + 600.0 * c - 330.0 * ep2) / 30.0;
+    const double t3 =
+        5.0 - t + 9.0 * c + 4.0 * (c * c) + als * (61.0 - 58.0 * t + t * t + 600.0 * c - 330.0 * ep2) / 30.0;
     y = k0 * (ml - s.origin_meridian_distance + n * tq * als * (0.5 + als * t3 / 24.0));
   }
   plane[1] = x;
@@ -124,8 +123,7 @@ bool TransverseMercator::Inverse(double x, double y, GeographicPoint& geographic
       const double t2 = 5.0 + 3.0 * t + 10.0 * c - 4.0 * cs - 9.0 * ep2 - ds * t1 / 30.0;
       lat = phi1 - (n * tq * ds / r) * (0.5 - ds * t2 / 24.0);
       const double t3 = 5.0 - 2.0 * c + 28.0 * t - 3.0 * cs + 8.0 * ep2 + 24.0 * ts;
-      lon = WrapLongitude(lambda0 + d * (1.0 - ds * (1.0 + 2.0 * t + c - ds * t3 / 20.0) / 6.0) /
-                                        cos_phi);
+      lon = WrapLongitude(lambda0 + d * (1.0 - ds * (1.0 + 2.0 * t + c - ds * t3 / 20.0) / 6.0) / cos_phi);
     }
   }
   geographic[1] = lon;

@@ -12,11 +12,11 @@ namespace projlib {
 // Parameter slots: 1 a, 2 b, 3 central meridian (degrees), 4 k0.
 struct TransverseMercatorState {
   Ellipsoid ellipsoid;
-  MeridianCoefficients meridian;  // three terms: e3 stays 0
-  double central_meridian = 0;            // lambda0, radians
-  double scale_factor = 0;                // k0
-  double origin_latitude = 0;             // phi0
-  double origin_meridian_distance = 0;    // M0
+  MeridianCoefficients meridian;        // three terms: e3 stays 0
+  double central_meridian = 0;          // lambda0, radians
+  double scale_factor = 0;              // k0
+  double origin_latitude = 0;           // phi0
+  double origin_meridian_distance = 0;  // M0
   bool sphere_flag = true;
   double second_eccentricity_squared = 0;  // ep2, ellipsoid only
 };
@@ -27,12 +27,10 @@ class TransverseMercator final : public ProjectionUnit {
   bool Initialise(const ProjectionParameters& parameters, FailureReport& report) override;
   // On the sphere a point 90 degrees from the central meridian on the equator
   // projects into infinity (901).
-  bool Forward(double longitude, double latitude, PlanePoint& plane,
-               FailureReport& report) const override;
+  bool Forward(double longitude, double latitude, PlanePoint& plane, FailureReport& report) const override;
   // On the ellipsoid the footpoint iteration may fail (23); nothing is
   // written then.
-  bool Inverse(double x, double y, GeographicPoint& geographic,
-               FailureReport& report) const override;
+  bool Inverse(double x, double y, GeographicPoint& geographic, FailureReport& report) const override;
 
   const TransverseMercatorState& State() const { return state_; }
 

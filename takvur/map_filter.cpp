@@ -58,7 +58,8 @@ void MapFilter::AskBeforeTolerance(platform::Console& console, platform::FileSys
       continue;
     }
     platform::TextItemReader file(name, std::move(*contents));
-    const bool known = projlib::ReadProjectionParameters(file, console, projection_code_, projection_parameters_);
+    const bool known =
+        projlib::ReadProjectionParameters(file, console, projection_code_, projection_parameters_);
     // Set up now, with its messages, so that no run goes on with a projection
     // that cannot transform.
     projlib::ProjectionModule module(console);

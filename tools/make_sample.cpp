@@ -93,8 +93,8 @@ std::vector<SampleLine> SampleLines(Point origin, double size, int scale) {
     islands.insert(islands.end(), second.begin(), second.end());
     lines.push_back({450, islands});
     lines.push_back({250, Coastline({o.x, o.y + size}, {o.x + size, o.y + size}, 6, 0.1, random)});
-    lines.push_back({5, Coastline({o.x + size * 0.2, o.y - size * 0.3}, {o.x + size * 0.9, o.y - size * 0.1}, 8, 0.4,
-                                  random)});
+    lines.push_back({5, Coastline({o.x + size * 0.2, o.y - size * 0.3}, {o.x + size * 0.9, o.y - size * 0.1},
+                                  8, 0.4, random)});
   }
   return lines;
 }

@@ -147,7 +147,8 @@ TEST(BorvenProgram, ASignalDuringTheTitlePauseRestoresTheTerminal) {
   run.Signal(SIGTERM);
   EXPECT_EQ(run.Wait(), 128 + SIGTERM);
   EXPECT_TRUE(run.Canonical()) << "terminal left in single-key mode";
-  EXPECT_NE(run.TakeOutput().find("INTERRUPTED\r\nTHE OUTPUT DATA BASE WAS NOT CHANGED\r\n"), std::string::npos);
+  EXPECT_NE(run.TakeOutput().find("INTERRUPTED\r\nTHE OUTPUT DATA BASE WAS NOT CHANGED\r\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -49,12 +49,14 @@ TEST(BaseKind, TheVariantIsToldByTheLengthCheckedAgainstTheIndex) {
       {"an odd number of 8-byte records", Drawing(4), true, Told::kEightByteRecords, BaseVariant::kDrawing},
       {"even 8-byte records counted by PointRecordsUsed", Drawing(3), true, Told::kPointRecordsUsed,
        BaseVariant::kDrawing},
-      {"16-byte records counted by PointRecordsUsed", Map(), true, Told::kPointRecordsUsed, BaseVariant::kMap},
+      {"16-byte records counted by PointRecordsUsed", Map(), true, Told::kPointRecordsUsed,
+       BaseVariant::kMap},
       {"a damaged PointRecordsUsed: the last line's end tells", WithPointRecordsUsed(Map(), 0), true,
        Told::kHighestLastPoint, BaseVariant::kMap},
       {"a drawing base with a damaged PointRecordsUsed", WithPointRecordsUsed(Drawing(3), 3), true,
        Told::kHighestLastPoint, BaseVariant::kDrawing},
-      {"neither tells", WithLastPoint(WithPointRecordsUsed(Map(), 0), 7), true, Told::kCannotTell, std::nullopt},
+      {"neither tells", WithLastPoint(WithPointRecordsUsed(Map(), 0), 7), true, Told::kCannotTell,
+       std::nullopt},
       {"no whole records", ragged, true, Told::kNotWholeRecords, std::nullopt},
       {"no index file", Map(), false, Told::kCannotTell, std::nullopt},
       {"an empty base", BaseBytes{{}, {}}, true, Told::kCannotTell, std::nullopt},
@@ -81,11 +83,9 @@ struct NameCase {
 
 TEST(BaseKind, ANameWithItsExtensionNamesTheBaseWithout) {
   const NameCase cases[] = {
-      {"COAST", "COAST", "COAST"},         {"COAST.NDX", "COAST", "COAST"},
-      {"coast.lsf", "coast", "coast"},     {"COAST.Ndx", "COAST", "COAST"},
-      {"A.NDX", "A.NDX", "A.NDX"},         // a base whose name ends in .NDX
-      {"GONE.NDX", "COAST", "GONE"},       {"X.SHP", "COAST", "X.SHP"},
-      {".NDX", "COAST", ".NDX"},
+      {"COAST", "COAST", "COAST"},     {"COAST.NDX", "COAST", "COAST"}, {"coast.lsf", "coast", "coast"},
+      {"COAST.Ndx", "COAST", "COAST"}, {"A.NDX", "A.NDX", "A.NDX"},  // a base whose name ends in .NDX
+      {"GONE.NDX", "COAST", "GONE"},   {"X.SHP", "COAST", "X.SHP"},     {".NDX", "COAST", ".NDX"},
   };
   for (const NameCase& row : cases) {
     platform::MemoryFileSystem files;

@@ -14,7 +14,8 @@ namespace {
 using testing_support::BaseBuilder;
 using testing_support::Bytes;
 
-void PutBase(platform::MemoryFileSystem& files, const std::string& name, const testing_support::BaseBytes& base) {
+void PutBase(platform::MemoryFileSystem& files, const std::string& name,
+             const testing_support::BaseBytes& base) {
   files.Put(name + ".NDX", base.index);
   files.Put(name + ".LSF", base.points);
 }
@@ -234,7 +235,8 @@ TEST(LineWriter, HeaderTailIsZeroWithoutLinesAndAnOldLongerBaseLeavesNothingBehi
   core::BaseHeaders<float> headers;
   writer.WriteHeaders(headers);
   out.Close();
-  EXPECT_EQ(files.Get("OUT.NDX"), (Bytes{0, 0, 0, 0, 0, 0, 0x20, 0x83, 0, 0, 0x20, 0x83, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(files.Get("OUT.NDX"),
+            (Bytes{0, 0, 0, 0, 0, 0, 0x20, 0x83, 0, 0, 0x20, 0x83, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(files.Get("OUT.LSF"), Bytes(40, 0));
 }
 
@@ -261,7 +263,8 @@ TEST(LineDataBase, AnOutputBaseReplacesTheOldOneOnlyWhenClosed) {
       if (closed) out.Close();
     }
     EXPECT_EQ(files.Names(), (std::vector<std::string>{"IN.LSF", "IN.NDX", "OUT.LSF", "OUT.NDX"})) << closed;
-    const testing_support::BaseBytes want = closed ? BaseBuilder(false).Line(5, {{1, 3}, {2, 4}}).Build() : old_base;
+    const testing_support::BaseBytes want =
+        closed ? BaseBuilder(false).Line(5, {{1, 3}, {2, 4}}).Build() : old_base;
     EXPECT_EQ(files.Get("OUT.NDX"), want.index) << closed;
     EXPECT_EQ(files.Get("OUT.LSF"), want.points) << closed;
   }

@@ -50,8 +50,8 @@ TEST(MbfSingle, ZeroAndSubnormalsWriteZeroBytesAndLargeValuesOverflow) {
     ASSERT_TRUE(core::FloatToMbfSingle(value, written.data())) << value;
     EXPECT_EQ(written, Bytes(4, 0)) << value;
   }
-  for (float value : {std::ldexp(1.0f, 127), -std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
-                      std::numeric_limits<float>::quiet_NaN()}) {
+  for (float value : {std::ldexp(1.0f, 127), -std::numeric_limits<float>::max(),
+                      std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
     Bytes written(4, 0);
     EXPECT_FALSE(core::FloatToMbfSingle(value, written.data())) << value;
   }
@@ -61,7 +61,8 @@ TEST(MbfSingle, EveryStorableSingleSurvivesReadAndWrite) {
   // One pattern of fraction bits for every exponent byte 3 ... 255, both signs.
   for (int exponent = 3; exponent <= 255; ++exponent) {
     for (std::uint8_t sign : {0x00, 0x80}) {
-      const Bytes bytes = {0x5A, 0xC3, static_cast<std::uint8_t>(0x2D | sign), static_cast<std::uint8_t>(exponent)};
+      const Bytes bytes = {0x5A, 0xC3, static_cast<std::uint8_t>(0x2D | sign),
+                           static_cast<std::uint8_t>(exponent)};
       Bytes written(4, 0);
       ASSERT_TRUE(core::FloatToMbfSingle(core::MbfSingleToFloat(bytes.data()), written.data())) << exponent;
       EXPECT_EQ(written, bytes) << "exponent byte " << exponent;

@@ -31,7 +31,9 @@ const ThinCase kThinCases[] = {
     {"open three points keep the middle", {{0, 0}, {5, 0.1}, {10, 0}}, 100, {1, 2, 3}},
     {"closed three points, middle at the tolerance", {{0, 0}, {3, 4}, {0, 0}}, 5, {1, 2, 3}},
     {"closed three points, middle within", {{0, 0}, {3, 4}, {0, 0}}, 5.01, {1, 3}},
-    {"straight line keeps the point farthest from the first", {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}, 0.5,
+    {"straight line keeps the point farthest from the first",
+     {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}},
+     0.5,
      {1, 5, 6}},
     {"distance equal to the tolerance splits", {{0, 0}, {1, 1}, {2, 0}, {3, 0}}, 1, {1, 2, 3, 4}},
     {"distance just within the tolerance", {{0, 0}, {1, 1}, {2, 0}, {3, 0}}, 1.01, {1, 3, 4}},
@@ -43,7 +45,10 @@ const ThinCase kThinCases[] = {
     {"horizontal chord within", {{0, 0}, {2, 3}, {4, 0}, {10, 0}}, 3.0001, {1, 3, 4}},
     {"general chord just within", {{0, 0}, {1, 3}, {4, 4}, {8, 0}, {9, 0}}, 1.5, {1, 3, 4, 5}},
     {"general chord beyond", {{0, 0}, {1, 3}, {4, 4}, {8, 0}, {9, 0}}, 1.4, {1, 2, 3, 4, 5}},
-    {"closed ring within the tolerance of its first point", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 1.5, {1, 5}},
+    {"closed ring within the tolerance of its first point",
+     {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}},
+     1.5,
+     {1, 5}},
     {"closed ring measured from its first point", {{0, 0}, {1, 0}, {2, 2}, {0, 1}, {0, 0}}, 1.5, {1, 3, 5}},
     // A tolerance of 0 keeps every point exactly once, even where the first
     // split lands next to the first point.
@@ -54,7 +59,9 @@ const ThinCase kThinCases[] = {
     // The tie rules. A closed ring: P(2) and P(4) lie at the same distance
     // (squared 13) from P(1); the split goes to the later, P(4), and P(2) is
     // then within the tolerance of P(1)P(4).
-    {"a tie in the farthest-point search goes to the later point", {{1, 1}, {3, 4}, {2, 4}, {4, 3}, {2, 3}, {1, 1}}, 2,
+    {"a tie in the farthest-point search goes to the later point",
+     {{1, 1}, {3, 4}, {2, 4}, {4, 3}, {2, 3}, {1, 1}},
+     2,
      {1, 4, 6}},
     // An open line: P(2) and P(3) lie at the same distance (squared 10) from
     // P(1); the first split goes to the earlier, P(2), and P(3) is then within
@@ -65,7 +72,10 @@ const ThinCase kThinCases[] = {
     // and is kept; regrouped as (a * xp + b * yp) - c the distance would round
     // to 22714.703, within the tolerance, and P(2) would be dropped.
     {"the grouping of the general chord's terms fixes the single-precision bits",
-     {{502.0546875, 708.4609375}, {897.05859375, 440.3046875}, {-313.8125, 938.859375}, {502.1796875, 708.4609375}},
+     {{502.0546875, 708.4609375},
+      {897.05859375, 440.3046875},
+      {-313.8125, 938.859375},
+      {502.1796875, 708.4609375}},
      150.713989,
      {1, 2, 3, 4}},
 };
@@ -135,7 +145,8 @@ TYPED_TEST(ThinLineTyped, FindFarthestPointMeasuresToTheChordByItsCase) {
   for (const FarthestCase& row : kFarthestCases) {
     std::vector<T> x, y;
     Coordinates(row.points, x, y);
-    const core::FarthestPoint<T> farthest = core::FindFarthestPoint(x.data(), y.data(), row.anchor, row.floater);
+    const core::FarthestPoint<T> farthest =
+        core::FindFarthestPoint(x.data(), y.data(), row.anchor, row.floater);
     EXPECT_EQ(farthest.index, row.index) << row.id;
     EXPECT_EQ(farthest.squared_distance, static_cast<T>(row.squared_distance)) << row.id;
   }
@@ -158,7 +169,8 @@ TYPED_TEST(ThinLineTyped, FarthestFromFirstTakesTheEarlierOfEqualDistances) {
   for (const FirstSplitCase& row : kFirstSplitCases) {
     std::vector<TypeParam> x, y;
     Coordinates(row.points, x, y);
-    EXPECT_EQ(core::FarthestFromFirst(x.data(), y.data(), static_cast<std::int32_t>(x.size())), row.index) << row.id;
+    EXPECT_EQ(core::FarthestFromFirst(x.data(), y.data(), static_cast<std::int32_t>(x.size())), row.index)
+        << row.id;
   }
 }
 
@@ -254,9 +266,15 @@ const ThinCase kPieceCases[] = {
      {{0, 0}, {4, 0}, {4, 4}, {0.1, 0.1}, {0, 0}, {10, 10}, {14, 10}, {14, 14}, {10.1, 10.1}, {10, 10}},
      1,
      {1, 2, 3, 5, 6, 7, 8, 10}},
-    {"a point left after the last ring is kept", {{0, 0}, {4, 0}, {4, 4}, {0, 0}, {9, 9}}, 1, {1, 2, 3, 4, 5}},
+    {"a point left after the last ring is kept",
+     {{0, 0}, {4, 0}, {4, 4}, {0, 0}, {9, 9}},
+     1,
+     {1, 2, 3, 4, 5}},
     {"first point repeated at once", {{0, 0}, {0, 0}, {5, 0}, {6, 0.1}, {7, 0}, {10, 0}}, 1, {1, 2, 3, 5, 6}},
-    {"a line that never returns is one open piece", {{0, 0}, {1, 0.1}, {2, 0}, {3, 0.1}, {4, 0}}, 1, {1, 4, 5}},
+    {"a line that never returns is one open piece",
+     {{0, 0}, {1, 0.1}, {2, 0}, {3, 0.1}, {4, 0}},
+     1,
+     {1, 4, 5}},
     {"one point", {{2, 2}}, 1, {1}},
 };
 
@@ -307,45 +325,60 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 const Shape kShapes[] = {
-    {"random walk", [](int i, int, double u) { return std::array<double, 2>{i + u, 50 * u}; }},
+    {"random walk",
+     [](int i, int, double u) {
+       return std::array<double, 2>{i + u, 50 * u};
+     }},
     // Every point at the same distance from the chord: the last one wins.
-    {"ties on a horizontal chord", [](int i, int n, double) {
+    {"ties on a horizontal chord",
+     [](int i, int n, double) {
        return std::array<double, 2>{double(i), (i % 2 == 0 || i == n - 1) ? 0.0 : 10.0};
      }},
     {"zigzag of growing amplitude",
-     [](int i, int, double) { return std::array<double, 2>{double(i), (i % 2 ? 1 : -1) * (1 + i / 64.0)}; }},
-    {"closed ring", [](int i, int n, double u) {
+     [](int i, int, double) {
+       return std::array<double, 2>{double(i), (i % 2 ? 1 : -1) * (1 + i / 64.0)};
+     }},
+    {"closed ring",
+     [](int i, int n, double u) {
        const double t = 6.283185307179586 * i / (n - 1);
        return i == n - 1 ? std::array<double, 2>{100, 0}
                          : std::array<double, 2>{100 * std::cos(t) + u, 100 * std::sin(t)};
      }},
-    {"vertical chord", [](int i, int n, double u) {
+    {"vertical chord",
+     [](int i, int n, double u) {
        return std::array<double, 2>{(i == 0 || i == n - 1) ? 5.0 : 5 + 20 * u, double(i)};
      }},
-    {"points that are no number", [](int i, int, double u) {
+    {"points that are no number",
+     [](int i, int, double u) {
        return i % 7 == 3 ? std::array<double, 2>{kNaN, u} : std::array<double, 2>{double(i), 30 * u};
      }},
-    {"points at infinity", [](int i, int, double u) {
+    {"points at infinity",
+     [](int i, int, double u) {
        return i % 97 == 5 ? std::array<double, 2>{kInf, -kInf} : std::array<double, 2>{double(i), 30 * u};
      }},
     // Chord terms that overflow: a^2 + b^2 is infinite in single precision.
-    {"chord terms beyond the range", [](int i, int, double u) {
+    {"chord terms beyond the range",
+     [](int i, int, double u) {
        return std::array<double, 2>{i * 1e17 * (1 + u), (i % 3) * 3e18 * u};
      }},
     // Coordinates whose products overflow to infinities of both signs.
-    {"coordinates near the largest", [](int i, int, double u) {
+    {"coordinates near the largest",
+     [](int i, int, double u) {
        return std::array<double, 2>{(i % 2 ? 1 : -1) * 3e38 * u, (i % 3 ? -1 : 1) * 3e38 * (1 - u)};
      }},
     // Differences and products that fall below the smallest normal number.
-    {"coordinates near the smallest", [](int i, int, double u) {
+    {"coordinates near the smallest",
+     [](int i, int, double u) {
        return std::array<double, 2>{i * 1e-39, (i % 2 ? 1 : -1) * 1e-38 * u};
      }},
     // Ties everywhere: the same distance on both sides of every chord.
-    {"zigzag of one amplitude", [](int i, int, double) {
+    {"zigzag of one amplitude",
+     [](int i, int, double) {
        return std::array<double, 2>{double(i), (i % 2 ? 1.0 : -1.0)};
      }},
     // Long runs of one point, then a jump: boxes of no extent.
-    {"steps", [](int i, int, double u) {
+    {"steps",
+     [](int i, int, double u) {
        return std::array<double, 2>{double(i / 300), (i / 300) % 2 ? 40 * u : 0.0};
      }},
 };
@@ -405,20 +438,22 @@ TYPED_TEST(AgainstPlainForms, TheFarthestPointIsThatOfThePlainScan) {
             {"scan", core::FindFarthestPoint(px, py, ends[0], ends[1])},
             {"boxes", core::FindFarthestPoint(px, py, ends[0], ends[1], &boxes)}};
         arena.execute([&] {
-          found.push_back({"parts", core::FindFarthestPointInParts(px, py, ends[0], ends[1], partitioner, parts)});
+          found.push_back(
+              {"parts", core::FindFarthestPointInParts(px, py, ends[0], ends[1], partitioner, parts)});
           found.push_back({"parts with boxes, from the first interior point",
-                           core::FindFarthestPointInParts(px, py, ends[0], ends[1], partitioner, parts, &boxes,
-                                                          core::FarthestPoint<T>{ends[0] + 1, 0})});
+                           core::FindFarthestPointInParts(px, py, ends[0], ends[1], partitioner, parts,
+                                                          &boxes, core::FarthestPoint<T>{ends[0] + 1, 0})});
           const std::int32_t middle = ends[0] + (ends[1] - ends[0]) / 2;
           const T middle_distance = PlainSquaredDistance(x, y, middle, ends[0], ends[1]);
           if (!std::isnan(middle_distance)) {
-            found.push_back({"parts with boxes, from the middle point",
-                             core::FindFarthestPointInParts(px, py, ends[0], ends[1], partitioner, parts, &boxes,
-                                                            core::FarthestPoint<T>{middle, middle_distance})});
+            found.push_back(
+                {"parts with boxes, from the middle point",
+                 core::FindFarthestPointInParts(px, py, ends[0], ends[1], partitioner, parts, &boxes,
+                                                core::FarthestPoint<T>{middle, middle_distance})});
           }
-          found.push_back({"on threads, a budget of 300 points",
-                           core::FindFarthestPointOnThreads(px, py, ends[0], ends[1], &boxes, 300, partitioner,
-                                                            parts)});
+          found.push_back(
+              {"on threads, a budget of 300 points",
+               core::FindFarthestPointOnThreads(px, py, ends[0], ends[1], &boxes, 300, partitioner, parts)});
         });
         for (const auto& [form, result] : found) {
           EXPECT_EQ(result.index, want.index)
@@ -481,9 +516,11 @@ TYPED_TEST(AgainstPlainForms, LongLinesKeepThePointsOfThePlainThinning) {
       ASSERT_EQ(n, static_cast<std::int32_t>(want.size())) << shape.id << ", tolerance " << tolerance;
       for (std::int32_t k = 0; k < n; ++k) {
         const std::size_t at = static_cast<std::size_t>(want[static_cast<std::size_t>(k)]);
-        ASSERT_TRUE(std::memcmp(&x1[k], &x[at], sizeof(T)) == 0 && std::memcmp(&y1[k], &y[at], sizeof(T)) == 0)
+        ASSERT_TRUE(std::memcmp(&x1[k], &x[at], sizeof(T)) == 0 &&
+                    std::memcmp(&y1[k], &y[at], sizeof(T)) == 0)
             << shape.id << ", tolerance " << tolerance << ": kept point " << k << " is not point " << at;
-        ASSERT_EQ(work.KeptIndices()[k], want[static_cast<std::size_t>(k)]) << shape.id << ": kept index " << k;
+        ASSERT_EQ(work.KeptIndices()[k], want[static_cast<std::size_t>(k)])
+            << shape.id << ": kept index " << k;
       }
     }
   }
@@ -509,7 +546,8 @@ TEST(AgainstPlainFormsLong, AZigzagTakesASmallMultipleOfTheTimeOfARandomWalk) {
   platform::MemoryConsole console;
   core::ThinningWorkspace work(console);
   // The shortest of three runs, so that a pause of the machine counts less.
-  const auto seconds = [&](const std::vector<float>& x0, const std::vector<float>& y0, float squared_tolerance) {
+  const auto seconds = [&](const std::vector<float>& x0, const std::vector<float>& y0,
+                           float squared_tolerance) {
     double shortest = 1e9;
     std::int32_t n = 0;
     for (int run = 0; run < 3; ++run) {
@@ -517,7 +555,8 @@ TEST(AgainstPlainFormsLong, AZigzagTakesASmallMultipleOfTheTimeOfARandomWalk) {
       n = count;
       const auto start = std::chrono::steady_clock::now();
       core::ThinLine(x.data(), y.data(), n, squared_tolerance, work);
-      shortest = std::min(shortest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      shortest =
+          std::min(shortest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return std::make_pair(shortest, n);
   };

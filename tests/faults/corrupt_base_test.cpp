@@ -41,7 +41,8 @@ std::size_t IndexField(int line, int field) {
 void Zero(Bytes& bytes, std::size_t offset, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) bytes[offset + i] = 0;
 }
-void CopyBytes(const Bytes& from, Bytes& to, std::size_t from_offset, std::size_t to_offset, std::size_t count) {
+void CopyBytes(const Bytes& from, Bytes& to, std::size_t from_offset, std::size_t to_offset,
+               std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) to[to_offset + i] = from[from_offset + i];
 }
 
@@ -70,7 +71,9 @@ Expected LineCountCase(bool map, double line_count, int exponent_byte, bool nega
 }
 
 Expected HugeLineCount(bool map) { return LineCountCase(map, 1e30, -1, false, 2); }
-Expected LineCountWithExponent255(bool map) { return LineCountCase(map, 1.5, 255, false, 2); }  // about 1.3e38
+Expected LineCountWithExponent255(bool map) {
+  return LineCountCase(map, 1.5, 255, false, 2);
+}  // about 1.3e38
 Expected NegativeLineCount(bool map) { return LineCountCase(map, 5, -1, true, 0); }
 Expected FractionalLineCount(bool map) { return LineCountCase(map, 1.5, -1, false, 1); }
 Expected LineCountWithExponent1(bool map) { return LineCountCase(map, 2, 1, false, 0); }  // reads as 0
@@ -80,7 +83,12 @@ Expected LineCountWithExponent1(bool map) { return LineCountCase(map, 2, 1, fals
 Expected NegativePointNumbers(bool map) {
   Expected e;
   BaseBuilder in(map);
-  in.Points(P).Record(-3, 8, 250).Record(7, -1, 5).Record(-8, -6, 450).Record(6, 10, 250, 1, 2).Record(0, 7, 250);
+  in.Points(P)
+      .Record(-3, 8, 250)
+      .Record(7, -1, 5)
+      .Record(-8, -6, 450)
+      .Record(6, 10, 250, 1, 2)
+      .Record(0, 7, 250);
   e.input = in.Build();
   e.output = BaseBuilder(map).Line(250, P, 1, 2).HeaderTail(1, 2).Build();
   return e;
@@ -151,8 +159,11 @@ Expected IndexFieldExponents(bool map) {
   index[IndexField(3, 0) + 3] = 2;    // FirstPoint
   index[IndexField(4, 1) + 3] = 255;  // LastPoint
 
-  BaseBytes out =
-      BaseBuilder(map).Line(777, {P[0], P[1]}, 0, 6).Line(250, {P[2], P[3], P[4]}, 7, 8).HeaderTail(7, 8).Build();
+  BaseBytes out = BaseBuilder(map)
+                      .Line(777, {P[0], P[1]}, 0, 6)
+                      .Line(250, {P[2], P[3], P[4]}, 7, 8)
+                      .HeaderTail(7, 8)
+                      .Build();
   CopyBytes(index, out.index, IndexField(1, 2), IndexField(1, 2), 4);
   CopyBytes(index, out.index, IndexField(1, 4), IndexField(1, 4), 4);
   e.output = out;
@@ -244,8 +255,9 @@ TEST(CorruptBases, ReadWhatCanBeReadAndStopOnARecordZero) {
       testing_support::PutBase(dir.Path(), "IN", e.input);
       testing_support::WriteText(dir.Path() / "P.PRM", "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n");
       const faults::FileSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF"});
-      const faults::Outcome run = faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(),
-                                                     map ? "IN\nOUT\nP.PRM\n0.5\n-1\n" : "IN\nOUT\n0.5\n-1\n");
+      const faults::Outcome run =
+          faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(),
+                             map ? "IN\nOUT\nP.PRM\n0.5\n-1\n" : "IN\nOUT\n0.5\n-1\n");
       ASSERT_FALSE(run.hung) << id;
       EXPECT_EQ(input.Changed(), "") << id;
       if (!e.failure.empty()) {

@@ -68,7 +68,9 @@ BaseBytes LargeBase(bool map) {
 }
 
 // The output base of an earlier run, in place before each case.
-BaseBytes OldBase(bool map) { return BaseBuilder(map).Line(12, {{41, -74}, {41.5, -74.5}, {42, -74}}, 3, 4).Build(); }
+BaseBytes OldBase(bool map) {
+  return BaseBuilder(map).Line(12, {{41, -74}, {41.5, -74.5}, {42, -74}}, 3, 4).Build();
+}
 
 struct Exit {
   bool exited = false;  // by exit, with code; else killed by signal
@@ -212,7 +214,8 @@ class LiveRun {
   }
   int Occurrences(const std::string& text) const {
     int found = 0;
-    for (std::size_t at = output_text_.find(text); at != std::string::npos; at = output_text_.find(text, at + 1)) {
+    for (std::size_t at = output_text_.find(text); at != std::string::npos;
+         at = output_text_.find(text, at + 1)) {
       ++found;
     }
     return found;
@@ -262,7 +265,9 @@ class Scene {
   std::string Dialogue(const std::string& output) const {
     return "IN\n" + output + "\n" + (map_ ? "P.PRM\n" : "") + "0.5\n";
   }
-  void PutOldBase(const std::string& output) const { testing_support::PutBase(dir_.Path(), output, OldBase(map_)); }
+  void PutOldBase(const std::string& output) const {
+    testing_support::PutBase(dir_.Path(), output, OldBase(map_));
+  }
 
   BaseState StateOf(const std::string& output) const {
     const BaseBytes base = faults::ReadBase(dir_.Path(), output);
@@ -306,7 +311,8 @@ const SignalCase kSignals[] = {
     {"SIGQUIT in a pass", Moment::kInAPass, SIGQUIT},
 };
 
-void RunSignalCase(const Scene& scene, const SignalCase& row, const std::string& id, const std::string& output) {
+void RunSignalCase(const Scene& scene, const SignalCase& row, const std::string& id,
+                   const std::string& output) {
   scene.PutOldBase(output);
   LiveRun run(scene.Program(), scene.Path());
   ASSERT_TRUE(run.Started()) << id;
@@ -320,13 +326,15 @@ void RunSignalCase(const Scene& scene, const SignalCase& row, const std::string&
     ASSERT_TRUE(run.WaitUntilOutputIsFull()) << id << ": the pass never filled its output";
     // Points are on their way into the partial file, the old base untouched.
     std::error_code error;
-    EXPECT_GT(fs::file_size(scene.Path() / (output + ".LSF.partial"), error), 0u) << id << " " << error.message();
+    EXPECT_GT(fs::file_size(scene.Path() / (output + ".LSF.partial"), error), 0u)
+        << id << " " << error.message();
   }
   EXPECT_EQ(scene.StateOf(output), BaseState::kOld) << id << ": the old base changed before the signal";
   run.Signal(row.signal_number);
   const Exit exit = run.Wait();
 
-  EXPECT_EQ(scene.StateOf(output), BaseState::kOld) << id << ": the output is " << Name(scene.StateOf(output));
+  EXPECT_EQ(scene.StateOf(output), BaseState::kOld)
+      << id << ": the output is " << Name(scene.StateOf(output));
   if (row.signal_number == SIGKILL) {
     EXPECT_EQ(exit.signal, SIGKILL) << id;
     // What the killed run left is replaced by the next run into the base.
@@ -354,7 +362,9 @@ class Interruptions : public testing::TestWithParam<bool> {
   }
   static void TearDownTestSuite() { scenes_.clear(); }
   const Scene& TheScene() const { return *scenes_.at(GetParam()); }
-  std::string Id(const char* what) const { return std::string(what) + (GetParam() ? " (takvur)" : " (borven)"); }
+  std::string Id(const char* what) const {
+    return std::string(what) + (GetParam() ? " (takvur)" : " (borven)");
+  }
 
  private:
   static inline std::map<bool, std::unique_ptr<Scene>> scenes_;
@@ -362,7 +372,8 @@ class Interruptions : public testing::TestWithParam<bool> {
 
 TEST_P(Interruptions, ASignalLeavesTheOldBaseWhole) {
   int number = 0;
-  for (const SignalCase& row : kSignals) RunSignalCase(TheScene(), row, Id(row.id), "OUT" + std::to_string(++number));
+  for (const SignalCase& row : kSignals)
+    RunSignalCase(TheScene(), row, Id(row.id), "OUT" + std::to_string(++number));
 }
 
 // Limits of the system met on the way. A file size limit: SIGXFSZ keeps its
@@ -399,9 +410,11 @@ TEST_P(Interruptions, ALimitOfTheSystemEndsTheRunWithTheOldBaseOrTheNew) {
     }
     run.Send(scene.Dialogue(row.output) + "-1\n");
     const Exit exit = run.Wait();
-    EXPECT_TRUE(exit.exited && exit.code == row.exit_code) << id << ": status " << exit.code << ", signal " << exit.signal;
+    EXPECT_TRUE(exit.exited && exit.code == row.exit_code)
+        << id << ": status " << exit.code << ", signal " << exit.signal;
     EXPECT_EQ(run.Err(), row.err) << id;
-    EXPECT_EQ(scene.StateOf(row.output), row.state) << id << ": the output is " << Name(scene.StateOf(row.output));
+    EXPECT_EQ(scene.StateOf(row.output), row.state)
+        << id << ": the output is " << Name(scene.StateOf(row.output));
     EXPECT_EQ(faults::PartialFilesLeft(scene.Path(), row.output), "") << id;
   }
 }
@@ -431,6 +444,8 @@ TEST_P(Interruptions, ASecondRunIntoTheSameBaseIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFilters, Interruptions, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "takvur" : "borven"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "takvur" : "borven";
+                         });
 
 }  // namespace

@@ -94,13 +94,15 @@ const faults::RunLimits kFewSeconds{0, 10};
 // Copied unchanged: every byte of the million points comes through.
 TEST(LongLine, AMillionPointsOfACopiedCodeAreWrittenWhole) {
   for (bool map : {false, true}) {
-    const BaseBytes base = LongLineBase(map, 250, Coastline(map, map ? 40 : 0, map ? -75 : 0, map ? 1e-5 : 1));
+    const BaseBytes base =
+        LongLineBase(map, 250, Coastline(map, map ? 40 : 0, map ? -75 : 0, map ? 1e-5 : 1));
     testing_support::TempDirectory dir;
     testing_support::PutBase(dir.Path(), "IN", base);
     testing_support::WriteText(dir.Path() / "P.PRM", "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n");
     const faults::FileSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF"});
-    const faults::Outcome run = faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(),
-                                                   map ? "IN\nOUT\nP.PRM\n1\n-1\n" : "IN\nOUT\n1\n-1\n", kFewSeconds);
+    const faults::Outcome run =
+        faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(),
+                           map ? "IN\nOUT\nP.PRM\n1\n-1\n" : "IN\nOUT\n1\n-1\n", kFewSeconds);
     ASSERT_FALSE(run.hung) << "map " << map << ": no end within 10 seconds";
     EXPECT_EQ(run.status, 0) << run.err;
     const BaseBytes output = faults::ReadBase(dir.Path(), "OUT");
@@ -144,9 +146,9 @@ TEST(LongLine, AMillionPointDrawingLineIsThinnedWhole) {
     const double xa = kept[k][0], ya = kept[k][1], xb = kept[k + 1][0], yb = kept[k + 1][1];
     const double length = std::hypot(xb - xa, yb - ya);
     for (std::size_t i = next + 1; i < end; ++i) {
-      const double distance = length == 0
-                                  ? std::hypot(line[i][0] - xa, line[i][1] - ya)
-                                  : std::fabs((yb - ya) * (line[i][0] - xa) - (xb - xa) * (line[i][1] - ya)) / length;
+      const double distance =
+          length == 0 ? std::hypot(line[i][0] - xa, line[i][1] - ya)
+                      : std::fabs((yb - ya) * (line[i][0] - xa) - (xb - xa) * (line[i][1] - ya)) / length;
       if (distance > worst) {
         worst = distance;
         worst_index = i;
@@ -167,7 +169,8 @@ TEST(LongLine, AMillionPointMapLineIsThinnedWhole) {
   testing_support::PutBase(dir.Path(), "IN", base);
   testing_support::WriteText(dir.Path() / "P.PRM", "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n");
   const faults::FileSnapshot input(dir.Path(), {"IN.NDX", "IN.LSF", "P.PRM"});
-  const faults::Outcome run = faults::RunProgram(TAKVUR_PATH, dir.Path(), "IN\nOUT\nP.PRM\n5\n-1\n", kFewSeconds);
+  const faults::Outcome run =
+      faults::RunProgram(TAKVUR_PATH, dir.Path(), "IN\nOUT\nP.PRM\n5\n-1\n", kFewSeconds);
   ASSERT_FALSE(run.hung) << "no end within 10 seconds";
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(input.Changed(), "");
@@ -197,7 +200,8 @@ TEST(LongLine, AMillionPointMapLineIsThinnedWhole) {
 // written): the line is read up to record 2^24 and the screen says why.
 TEST(LongLine, ARangePastTheLimitOfRecordNumbersIsCutThere) {
   constexpr double kLimit = 16777216;
-  const Points near_the_limit = {{41, -74}, {41.5, -74.25}, {42, -74.5}, {42.5, -74.75}};  // records 2^24 - 3 ... 2^24
+  const Points near_the_limit = {
+      {41, -74}, {41.5, -74.25}, {42, -74.5}, {42.5, -74.75}};  // records 2^24 - 3 ... 2^24
   for (bool map : {false, true}) {
     testing_support::TempDirectory dir;
     const BaseBuilder in = BaseBuilder(map).Record(kLimit - 3, kLimit + 20, 250, 1, 2);
@@ -214,13 +218,15 @@ TEST(LongLine, ARangePastTheLimitOfRecordNumbersIsCutThere) {
     file.close();
     testing_support::WriteText(dir.Path() / "P.PRM", "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n");
 
-    const faults::Outcome run = faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(),
-                                                   map ? "IN\nOUT\nP.PRM\n1\n-1\n" : "IN\nOUT\n1\n-1\n", kFewSeconds);
+    const faults::Outcome run =
+        faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(),
+                           map ? "IN\nOUT\nP.PRM\n1\n-1\n" : "IN\nOUT\n1\n-1\n", kFewSeconds);
     ASSERT_FALSE(run.hung) << "map " << map;
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("LINE 1 CUT AFTER POINT RECORD 16777216: ITS RANGE RUNS PAST 16777216, THE LIMIT OF "
-                           "RECORD NUMBERS\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("LINE 1 CUT AFTER POINT RECORD 16777216: ITS RANGE RUNS PAST 16777216, THE LIMIT OF "
+                     "RECORD NUMBERS\n"),
+        std::string::npos)
         << run.out;
     const BaseBytes want = BaseBuilder(map).Line(250, near_the_limit, 1, 2).HeaderTail(1, 2).Build();
     const BaseBytes output = faults::ReadBase(dir.Path(), "OUT");

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <thread>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "faults/fault_run.h"
@@ -29,11 +29,18 @@ using testing_support::BaseBytes;
 // output bases of both variants, an index file without its point file, and
 // parameter files that set up, do not set up, or end early.
 BaseBytes DrawingInput() {
-  return BaseBuilder(false).Line(5, {{0, 0}, {1, 1}, {2, 0}, {3, 0}}, 1, 2).Line(250, {{5, 5}, {6, 6}}, 3, 4).Build();
+  return BaseBuilder(false)
+      .Line(5, {{0, 0}, {1, 1}, {2, 0}, {3, 0}}, 1, 2)
+      .Line(250, {{5, 5}, {6, 6}}, 3, 4)
+      .Build();
 }
 // Thinned with tolerance 2: the point (1, 1) lies 1 from the chord.
 BaseBytes DrawingOutput() {
-  return BaseBuilder(false).Line(5, {{0, 0}, {2, 0}, {3, 0}}, 1, 2).Line(250, {{5, 5}, {6, 6}}, 3, 4).HeaderTail(3, 4).Build();
+  return BaseBuilder(false)
+      .Line(5, {{0, 0}, {2, 0}, {3, 0}}, 1, 2)
+      .Line(250, {{5, 5}, {6, 6}}, 3, 4)
+      .HeaderTail(3, 4)
+      .Build();
 }
 BaseBytes MapInput() {
   return BaseBuilder(true)
@@ -56,9 +63,9 @@ void MakeFixture(const fs::path& dir) {
   testing_support::WriteText(dir / "SHORT.PRM", "1\n6378.2064\n6356.5838\n75\n");
 }
 
-const std::vector<std::string> kFixture = {"HALF.NDX", "IN.LSF",  "IN.NDX", "KOLD.LSF", "KOLD.NDX",  "MAP.LSF",
-                                           "MAP.NDX",  "OLD.LSF", "OLD.NDX", "P9.PRM",  "PA.PRM",    "SHORT.PRM",
-                                           "TM.PRM"};
+const std::vector<std::string> kFixture = {"HALF.NDX", "IN.LSF",    "IN.NDX",  "KOLD.LSF", "KOLD.NDX",
+                                           "MAP.LSF",  "MAP.NDX",   "OLD.LSF", "OLD.NDX",  "P9.PRM",
+                                           "PA.PRM",   "SHORT.PRM", "TM.PRM"};
 const std::vector<std::string> kWithOut = [] {
   std::vector<std::string> names = kFixture;
   names.insert(names.end(), {"OUT.LSF", "OUT.NDX"});
@@ -99,68 +106,180 @@ struct MistakeCase {
 
 // The prompts: "ENTER ...: ".
 std::string Prompt(const std::string& what) { return "ENTER " + what + ": "; }
-const std::string kPiraneInput = Prompt("PIRANE INPUT DATA BASE"), kPiraneOutput = Prompt("PIRANE OUTPUT DATA BASE");
-const std::string kKelvoInput = Prompt("KELVO INPUT DATA BASE"), kKelvoOutput = Prompt("KELVO OUTPUT DATA BASE");
+const std::string kPiraneInput = Prompt("PIRANE INPUT DATA BASE"),
+                  kPiraneOutput = Prompt("PIRANE OUTPUT DATA BASE");
+const std::string kKelvoInput = Prompt("KELVO INPUT DATA BASE"),
+                  kKelvoOutput = Prompt("KELVO OUTPUT DATA BASE");
 const std::string kTolerance = Prompt("TOLERANCE"), kCode = Prompt("CODE TO BE SELECTED(-1=ALL, 0=EXIT)");
 const std::string kParameters = Prompt("FILENAME OF PROJECTION PARAMETERS");
 const std::string kOpenFailed = "AN ERROR HAS OCCURRED OPENING PROJECTION PARAMETERS FILE";
 const std::string kReentry = "RETURNING TO ALLOW RE-ENTRY.";
 
 const MistakeCase kMistakes[] = {
-    {"a decimal comma in a script", kBorven, "IN\nOUT\n1,5\n-1\n", {kTolerance + "1,5", "Redo from start"},
-     Refused(kTolerance, "1,5"), 1, kFixture, std::nullopt},
-    {"a refused answer leaves an old output base", kBorven, "IN\nOLD\nx\n2\n-1\n", {kTolerance + "x", "Redo from start"},
-     Refused(kTolerance, "x"), 1, kFixture, std::nullopt},
-    {"a refused code after a pass", kBorven, "IN\nOUT\n2\n5\nall\n-1\n", {kCode + "all", "Redo from start"},
-     Refused(kCode, "all"), 1, kFixture, std::nullopt},
-    {"a missing input base", kBorven, "COAST\nOUT\n2\n-1\n", {kPiraneInput + "COAST", "INPUT DATA BASE NOT FOUND: COAST"},
-     Refused(kPiraneInput, "COAST"), 1, kFixture, std::nullopt},
-    {"a missing input base named with its extension", kTakvur, "KCOAST.NDX\nOUT\nTM.PRM\n200\n-1\n",
-     {kKelvoInput + "KCOAST.NDX", "INPUT DATA BASE NOT FOUND: KCOAST.NDX"}, Refused(kKelvoInput, "KCOAST.NDX"), 1,
-     kFixture, std::nullopt},
-    {"an index file without its point file", kBorven, "HALF\nOUT\n2\n-1\n", {"INPUT DATA BASE NOT FOUND: HALF.LSF"},
-     Refused(kPiraneInput, "HALF"), 1, kFixture, std::nullopt},
-    {"the input named with its extension", kBorven, "IN.NDX\nOUT\n2\n-1\n", {kPiraneInput + "IN.NDX", kPiraneOutput + "OUT"},
-     "", 0, kWithOut, DrawingOutput()},
-    {"the input named with a lower-case extension", kBorven, "IN.lsf\nOUT\n2\n-1\n", {kPiraneOutput + "OUT"}, "", 0,
-     kWithOut, DrawingOutput()},
-    {"a map base given to borven", kBorven, "MAP\nOUT\n2\n-1\n", {kPiraneInput + "MAP", "MAP IS A MAP DATA BASE: USE TAKVUR"},
-     Refused(kPiraneInput, "MAP"), 1, kFixture, std::nullopt},
-    {"a drawing base given to takvur", kTakvur, "IN\nOUT\nTM.PRM\n200\n-1\n",
-     {kKelvoInput + "IN", "IN IS A DRAWING DATA BASE: USE BORVEN"}, Refused(kKelvoInput, "IN"), 1, kFixture,
+    {"a decimal comma in a script",
+     kBorven,
+     "IN\nOUT\n1,5\n-1\n",
+     {kTolerance + "1,5", "Redo from start"},
+     Refused(kTolerance, "1,5"),
+     1,
+     kFixture,
      std::nullopt},
-    {"an old map base named as borven's output", kBorven, "IN\nKOLD\n2\n-1\n",
-     {kPiraneOutput + "KOLD", "KOLD IS A MAP DATA BASE: USE TAKVUR"}, Refused(kPiraneOutput, "KOLD"), 1, kFixture,
+    {"a refused answer leaves an old output base",
+     kBorven,
+     "IN\nOLD\nx\n2\n-1\n",
+     {kTolerance + "x", "Redo from start"},
+     Refused(kTolerance, "x"),
+     1,
+     kFixture,
      std::nullopt},
-    {"an old drawing base named as takvur's output", kTakvur, "MAP\nOLD\nTM.PRM\n200\n-1\n",
-     {kKelvoOutput + "OLD", "OLD IS A DRAWING DATA BASE: USE BORVEN"}, Refused(kKelvoOutput, "OLD"), 1, kFixture,
+    {"a refused code after a pass",
+     kBorven,
+     "IN\nOUT\n2\n5\nall\n-1\n",
+     {kCode + "all", "Redo from start"},
+     Refused(kCode, "all"),
+     1,
+     kFixture,
      std::nullopt},
-    {"the input base as output", kBorven, "IN\nIN\n2\n-1\n",
-     {kPiraneOutput + "IN", "THE OUTPUT DATA BASE MUST NOT BE THE INPUT DATA BASE"}, Refused(kPiraneOutput, "IN"), 1,
-     kFixture, std::nullopt},
-    {"a parameter file that is not there", kTakvur, "MAP\nOUT\nNO.PRM\n200\n-1\n",
-     {kParameters + "NO.PRM", "Path not found: NO.PRM", kOpenFailed, kReentry}, Refused(kParameters, "NO.PRM"), 1,
-     kFixture, std::nullopt},
-    {"no parameter file named", kTakvur, "MAP\nOUT\n\n200\n-1\n",
-     {kParameters, "Path not found: (empty name)", kOpenFailed, kReentry}, Refused(kParameters, ""), 1, kFixture,
+    {"a missing input base",
+     kBorven,
+     "COAST\nOUT\n2\n-1\n",
+     {kPiraneInput + "COAST", "INPUT DATA BASE NOT FOUND: COAST"},
+     Refused(kPiraneInput, "COAST"),
+     1,
+     kFixture,
      std::nullopt},
-    {"a projection code no projection has", kTakvur, "MAP\nOUT\nP9.PRM\n200\n-1\n",
-     {kParameters + "P9.PRM", "", "INVALID PROJECTION - HIT ANY KEY TO CONTINUE" + std::string(33, ' '), kOpenFailed,
-      kReentry},
-     Refused(kParameters, "P9.PRM"), 1, kFixture, std::nullopt},
-    {"standard parallels on opposite sides of the equator", kTakvur, "MAP\nOUT\nPA.PRM\n200\n-1\n",
-     {kParameters + "PA.PRM", " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE ", " SIDES OF EQUATOR", kOpenFailed,
-      kReentry},
-     Refused(kParameters, "PA.PRM"), 1, kFixture, std::nullopt},
-    {"a parameter file that ends early", kTakvur, "MAP\nOUT\nSHORT.PRM\n200\n-1\n", {kParameters + "SHORT.PRM"},
-     "Input past end of file: SHORT.PRM (minutes of the central meridian)" + kNotChanged, 1, kFixture, std::nullopt},
-    {"a drawing run that succeeds", kBorven, "IN\nOUT\n2\n-1\n",
-     {kCode + "-1", " 1 ", " 2 ", " 2 LINES READ, 2 LINES WRITTEN", " 6 POINTS READ, 5 POINTS WRITTEN, 83.3% KEPT"}, "",
-     0, kWithOut, DrawingOutput()},
-    {"a map run that succeeds", kTakvur, "MAP\nOUT\nTM.PRM\n200\n5\n0\n",
+    {"a missing input base named with its extension",
+     kTakvur,
+     "KCOAST.NDX\nOUT\nTM.PRM\n200\n-1\n",
+     {kKelvoInput + "KCOAST.NDX", "INPUT DATA BASE NOT FOUND: KCOAST.NDX"},
+     Refused(kKelvoInput, "KCOAST.NDX"),
+     1,
+     kFixture,
+     std::nullopt},
+    {"an index file without its point file",
+     kBorven,
+     "HALF\nOUT\n2\n-1\n",
+     {"INPUT DATA BASE NOT FOUND: HALF.LSF"},
+     Refused(kPiraneInput, "HALF"),
+     1,
+     kFixture,
+     std::nullopt},
+    {"the input named with its extension",
+     kBorven,
+     "IN.NDX\nOUT\n2\n-1\n",
+     {kPiraneInput + "IN.NDX", kPiraneOutput + "OUT"},
+     "",
+     0,
+     kWithOut,
+     DrawingOutput()},
+    {"the input named with a lower-case extension",
+     kBorven,
+     "IN.lsf\nOUT\n2\n-1\n",
+     {kPiraneOutput + "OUT"},
+     "",
+     0,
+     kWithOut,
+     DrawingOutput()},
+    {"a map base given to borven",
+     kBorven,
+     "MAP\nOUT\n2\n-1\n",
+     {kPiraneInput + "MAP", "MAP IS A MAP DATA BASE: USE TAKVUR"},
+     Refused(kPiraneInput, "MAP"),
+     1,
+     kFixture,
+     std::nullopt},
+    {"a drawing base given to takvur",
+     kTakvur,
+     "IN\nOUT\nTM.PRM\n200\n-1\n",
+     {kKelvoInput + "IN", "IN IS A DRAWING DATA BASE: USE BORVEN"},
+     Refused(kKelvoInput, "IN"),
+     1,
+     kFixture,
+     std::nullopt},
+    {"an old map base named as borven's output",
+     kBorven,
+     "IN\nKOLD\n2\n-1\n",
+     {kPiraneOutput + "KOLD", "KOLD IS A MAP DATA BASE: USE TAKVUR"},
+     Refused(kPiraneOutput, "KOLD"),
+     1,
+     kFixture,
+     std::nullopt},
+    {"an old drawing base named as takvur's output",
+     kTakvur,
+     "MAP\nOLD\nTM.PRM\n200\n-1\n",
+     {kKelvoOutput + "OLD", "OLD IS A DRAWING DATA BASE: USE BORVEN"},
+     Refused(kKelvoOutput, "OLD"),
+     1,
+     kFixture,
+     std::nullopt},
+    {"the input base as output",
+     kBorven,
+     "IN\nIN\n2\n-1\n",
+     {kPiraneOutput + "IN", "THE OUTPUT DATA BASE MUST NOT BE THE INPUT DATA BASE"},
+     Refused(kPiraneOutput, "IN"),
+     1,
+     kFixture,
+     std::nullopt},
+    {"a parameter file that is not there",
+     kTakvur,
+     "MAP\nOUT\nNO.PRM\n200\n-1\n",
+     {kParameters + "NO.PRM", "Path not found: NO.PRM", kOpenFailed, kReentry},
+     Refused(kParameters, "NO.PRM"),
+     1,
+     kFixture,
+     std::nullopt},
+    {"no parameter file named",
+     kTakvur,
+     "MAP\nOUT\n\n200\n-1\n",
+     {kParameters, "Path not found: (empty name)", kOpenFailed, kReentry},
+     Refused(kParameters, ""),
+     1,
+     kFixture,
+     std::nullopt},
+    {"a projection code no projection has",
+     kTakvur,
+     "MAP\nOUT\nP9.PRM\n200\n-1\n",
+     {kParameters + "P9.PRM", "", "INVALID PROJECTION - HIT ANY KEY TO CONTINUE" + std::string(33, ' '),
+      kOpenFailed, kReentry},
+     Refused(kParameters, "P9.PRM"),
+     1,
+     kFixture,
+     std::nullopt},
+    {"standard parallels on opposite sides of the equator",
+     kTakvur,
+     "MAP\nOUT\nPA.PRM\n200\n-1\n",
+     {kParameters + "PA.PRM", " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE ", " SIDES OF EQUATOR",
+      kOpenFailed, kReentry},
+     Refused(kParameters, "PA.PRM"),
+     1,
+     kFixture,
+     std::nullopt},
+    {"a parameter file that ends early",
+     kTakvur,
+     "MAP\nOUT\nSHORT.PRM\n200\n-1\n",
+     {kParameters + "SHORT.PRM"},
+     "Input past end of file: SHORT.PRM (minutes of the central meridian)" + kNotChanged,
+     1,
+     kFixture,
+     std::nullopt},
+    {"a drawing run that succeeds",
+     kBorven,
+     "IN\nOUT\n2\n-1\n",
+     {kCode + "-1", " 1 ", " 2 ", " 2 LINES READ, 2 LINES WRITTEN",
+      " 6 POINTS READ, 5 POINTS WRITTEN, 83.3% KEPT"},
+     "",
+     0,
+     kWithOut,
+     DrawingOutput()},
+    {"a map run that succeeds",
+     kTakvur,
+     "MAP\nOUT\nTM.PRM\n200\n5\n0\n",
      {kParameters + "TM.PRM", kTolerance + "200", "", kCode + "5", " 1 ", " 2 ", kCode + "0",
       " 1 LINES READ, 1 LINES WRITTEN", " 4 POINTS READ, 3 POINTS WRITTEN, 75.0% KEPT"},
-     "", 0, kWithOut, std::nullopt},
+     "",
+     0,
+     kWithOut,
+     std::nullopt},
 };
 
 TEST(Mistakes, EachEndsWithItsMessageAndChangesNothing) {

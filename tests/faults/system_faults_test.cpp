@@ -56,7 +56,7 @@ struct FaultCase {
   void (*prepare)(const fs::path& directory) = nullptr;  // makes the fault
   std::string output_name = "OUT";
   RunLimits limits;
-  bool not_as_root = false;  // root may write any file
+  bool not_as_root = false;              // root may write any file
   const char* parameter_file = nullptr;  // TAKVUR's; transverse Mercator when null
 
   FaultCase& TakvurOnly() { return programs = kTakvurOnly, *this; }
@@ -93,7 +93,8 @@ void RunCase(const FaultCase& row, bool map) {
   testing_support::TempDirectory dir;
   testing_support::PutBase(dir.Path(), "IN", row.base(map));
   if (map)
-    testing_support::WriteText(dir.Path() / "P.PRM", row.parameter_file ? row.parameter_file : kTransverseMercator);
+    testing_support::WriteText(dir.Path() / "P.PRM",
+                               row.parameter_file ? row.parameter_file : kTransverseMercator);
   if (row.prepare) row.prepare(dir.Path());
   const std::string out = row.output_name;
   if (out == "OUT" && !faults::Exists(dir.Path() / "OUT.NDX") && !faults::Exists(dir.Path() / "OUT.LSF")) {
@@ -101,7 +102,8 @@ void RunCase(const FaultCase& row, bool map) {
   }
   const faults::FileSnapshot before(dir.Path(), {"IN.NDX", "IN.LSF", "P.PRM", out + ".NDX", out + ".LSF"});
 
-  const Outcome run = faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(), Answers(map, "IN", out), row.limits);
+  const Outcome run =
+      faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(), Answers(map, "IN", out), row.limits);
   ASSERT_FALSE(run.hung) << id << ": the program hung and was killed";
   EXPECT_EQ(run.status, 1) << id << "\n" << run.err;
   EXPECT_EQ(run.err, row.failure + "\n" + faults::kNotChanged + "\n") << id;
@@ -166,31 +168,30 @@ TEST(SystemFaults, PathsAndFilesThatCannotBeUsed) {
       Fault("output index file is a folder", "Path is a directory: OUT.NDX").Prepare(OutputIndexIsAFolder),
       Fault("output name too long", "Bad file name: " + long_name + ".NDX").Output(long_name),
       Fault("input index file is a folder", "Path is a directory: IN.NDX").Prepare(InputIndexIsAFolder),
-      Fault("input point file is a folder", "Path is a directory: IN.LSF")
-          .Prepare(InputPointsAreAFolder)
-          ,
+      Fault("input point file is a folder", "Path is a directory: IN.LSF").Prepare(InputPointsAreAFolder),
       // A FIFO has no records; opening one must not wait for a writer.
-      Fault("input index file is a FIFO", "Bad file mode: IN.NDX")
-          .Prepare(InputIndexIsAFifo)
-          .Deadline(5)
-          ,
-      Fault("output point file is a FIFO", "Bad file mode: OUT.LSF").Prepare(OutputPointsAreAFifo).Deadline(5),
+      Fault("input index file is a FIFO", "Bad file mode: IN.NDX").Prepare(InputIndexIsAFifo).Deadline(5),
+      Fault("output point file is a FIFO", "Bad file mode: OUT.LSF")
+          .Prepare(OutputPointsAreAFifo)
+          .Deadline(5),
       Fault("output point file may not be written", "Permission denied: OUT.LSF")
           .Prepare(OutputPointsAreReadOnly)
           .NotAsRoot(),
       // A device is never replaced by a file.
-      Fault("output point file is a link to a device", "Bad file mode: OUT.LSF").Prepare(OutputPointsAreADevice),
-      Fault("output index file is a link to a device", "Bad file mode: OUT.NDX").Prepare(OutputIndexIsADevice),
+      Fault("output point file is a link to a device", "Bad file mode: OUT.LSF")
+          .Prepare(OutputPointsAreADevice),
+      Fault("output index file is a link to a device", "Bad file mode: OUT.NDX")
+          .Prepare(OutputIndexIsADevice),
       // Piped, the parameter file that does not open is not asked again.
-      Fault("parameter file is a folder", "Answer refused at ENTER FILENAME OF PROJECTION PARAMETERS: \"P.PRM\"")
+      Fault("parameter file is a folder",
+            "Answer refused at ENTER FILENAME OF PROJECTION PARAMETERS: \"P.PRM\"")
           .TakvurOnly()
           .Prepare(ParameterFileIsAFolder),
       // Read without waiting for a writer: a file of no items.
       Fault("parameter file is a FIFO", "Input past end of file: P.PRM (projection code)")
           .TakvurOnly()
           .Prepare(ParameterFileIsAFifo)
-          .Deadline(5)
-          ,
+          .Deadline(5),
   };
   RunTable(cases);
 }
@@ -209,7 +210,8 @@ TEST(SystemFaults, InputPathsThatCannotBeOpened) {
       testing_support::PutBase(dir.Path(), "IN", LongLineBase(map));
       testing_support::WriteText(dir.Path() / "P.PRM", kTransverseMercator);
       const faults::FileSnapshot snapshot(dir.Path(), {"IN.NDX", "IN.LSF"});
-      const Outcome run = faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(), Answers(map, input, "OUT"));
+      const Outcome run =
+          faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(), Answers(map, input, "OUT"));
       EXPECT_EQ(run.status, 1) << input.substr(0, 12);
       EXPECT_EQ(run.err, failure + "\n" + faults::kNotChanged + "\n");
       EXPECT_FALSE(faults::Exists(dir.Path() / "OUT.NDX")) << input.substr(0, 12);
@@ -239,9 +241,11 @@ TEST(SystemFaults, ParameterFilesThatEndEarlyOrHoldWords) {
                      "40000\n6378.2064\n6356.5838\n"),
       ParameterFault("word for an axis", "Not a number in P.PRM: \"six\" (semi-minor axis)",
                      "1\n6378.2064\nsix\n75,0,0,W\n0.9996\n"),
-      ParameterFault("word for degrees", "Not a number in P.PRM: \"seventy-five\" (degrees of the central meridian)",
+      ParameterFault("word for degrees",
+                     "Not a number in P.PRM: \"seventy-five\" (degrees of the central meridian)",
                      "1\n6378.2064\n6356.5838\nseventy-five,0,0,W\n0.9996\n"),
-      ParameterFault("number with a unit", "Not a number in P.PRM: \"30'\" (minutes of the first standard parallel)",
+      ParameterFault("number with a unit",
+                     "Not a number in P.PRM: \"30'\" (minutes of the first standard parallel)",
                      "3\n6378.2064\n6356.5838\n33,30',0,N\n45,30,0,N\n96,0,0,W\n"),
       ParameterFault("word for the scale factor",
                      "Not a number in P.PRM: \"unit\" (scale factor on the central meridian)",

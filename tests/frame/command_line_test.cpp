@@ -73,16 +73,25 @@ struct EquivalentCase {
 
 const EquivalentCase kEquivalents[] = {
     {kBorven, {"-i", "IN", "-o", "OUT", "-t", "0.3"}, "IN\nOUT\n0.3\n-1\n", false},
-    {kBorven, {"--input=IN", "--output=OUT", "--tolerance=0.3", "--codes=450,5"}, "IN\nOUT\n0.3\n450\n5\n0\n", false},
-    {kBorven, {"-i", "IN.NDX", "-o", "OUT", "-t", "0", "-c", "12, 250,5", "--threads", "3"},
-     "IN.NDX\nOUT\n0\n12\n 250\n5\n0\n", false},
+    {kBorven,
+     {"--input=IN", "--output=OUT", "--tolerance=0.3", "--codes=450,5"},
+     "IN\nOUT\n0.3\n450\n5\n0\n",
+     false},
+    {kBorven,
+     {"-i", "IN.NDX", "-o", "OUT", "-t", "0", "-c", "12, 250,5", "--threads", "3"},
+     "IN.NDX\nOUT\n0\n12\n 250\n5\n0\n",
+     false},
     {kBorven, {"-t", "1", "-c", "all", "-o", "OUT", "-i", "IN", "--quiet"}, "IN\nOUT\n1\n-1\n", true},
     {kBorven, {"-i", "IN", "-o", "OUT", "-t", "1", "-c", "0"}, "IN\nOUT\n1\n0\n", false},
     {kTakvur, {"-i", "MAP", "-o", "OUT", "-p", "TM.PRM", "-t", "20"}, "MAP\nOUT\nTM.PRM\n20\n-1\n", false},
-    {kTakvur, {"--input", "MAP", "--output", "OUT", "--projection", "TM.PRM", "--tolerance", "5", "-c", "5,450,250"},
-     "MAP\nOUT\nTM.PRM\n5\n5\n450\n250\n0\n", false},
-    {kTakvur, {"-i", "MAP", "-o", "OUT", "-p", "TM.PRM", "-t", "50", "--quiet", "-c", "12"},
-     "MAP\nOUT\nTM.PRM\n50\n12\n0\n", true},
+    {kTakvur,
+     {"--input", "MAP", "--output", "OUT", "--projection", "TM.PRM", "--tolerance", "5", "-c", "5,450,250"},
+     "MAP\nOUT\nTM.PRM\n5\n5\n450\n250\n0\n",
+     false},
+    {kTakvur,
+     {"-i", "MAP", "-o", "OUT", "-p", "TM.PRM", "-t", "50", "--quiet", "-c", "12"},
+     "MAP\nOUT\nTM.PRM\n50\n12\n0\n",
+     true},
 };
 
 TEST(CommandLine, FlagsGiveTheBaseOfTheDialogueWithTheSameAnswers) {
@@ -112,14 +121,17 @@ TEST(CommandLine, FlagsGiveTheBaseOfTheDialogueWithTheSameAnswers) {
       continue;
     }
     ASSERT_GE(printed.size(), 2u) << id << "\n" << by_flags.out;
-    EXPECT_TRUE(std::equal(printed.end() - 2, printed.end(), transcript.end() - 2)) << id << "\n" << by_flags.out;
-    const std::string cut_line = "LINE 5 CUT AFTER POINT RECORD 73: ITS RANGE RUNS PAST THE END OF THE POINT FILE";
+    EXPECT_TRUE(std::equal(printed.end() - 2, printed.end(), transcript.end() - 2)) << id << "\n"
+                                                                                    << by_flags.out;
+    const std::string cut_line =
+        "LINE 5 CUT AFTER POINT RECORD 73: ITS RANGE RUNS PAST THE END OF THE POINT FILE";
     const auto ends_with = [](const std::string& line, const std::string& end) {
       return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
     };
     for (const std::string& line : printed) {
       EXPECT_EQ(line.find("ENTER"), std::string::npos) << id << ": " << line;
-      EXPECT_TRUE(line == cut_line || std::find(transcript.begin(), transcript.end(), line) != transcript.end())
+      EXPECT_TRUE(line == cut_line ||
+                  std::find(transcript.begin(), transcript.end(), line) != transcript.end())
           << id << ": " << line;
     }
     EXPECT_EQ(std::count(printed.begin(), printed.end(), cut_line),
@@ -147,40 +159,114 @@ struct MistakeCase {
 };
 
 const MistakeCase kMistakes[] = {
-    {"without the tolerance", kBorven, {"-i", "IN", "-o", "OUT"}, 2,
-     "borven: without a dialogue these are required: --tolerance\n", false, false},
-    {"only the codes", kBorven, {"-c", "5"}, 2,
-     "borven: without a dialogue these are required: --input, --output, --tolerance\n", false, false},
-    {"without the projection", kTakvur, {"-i", "MAP", "-o", "OUT", "-t", "5"}, 2,
-     "takvur: without a dialogue these are required: --projection\n", false, false},
-    {"a flag no program has", kBorven, {"-i", "IN", "-o", "OUT", "-t", "5", "--fast"}, 2,
-     "borven: The following argument was not expected: --fast\n", false, false},
-    {"an argument without a flag", kTakvur, {"MAP", "OUT"}, 2,
-     "takvur: The following arguments were not expected: OUT MAP\n", false, false},
-    {"a flag without its value", kBorven, {"-i", "IN", "-o", "OUT", "-t"}, 2,
-     "borven: --tolerance: 1 required T missing\n", false, false},
-    {"no threads", kBorven, {"-i", "IN", "-o", "OUT", "-t", "5", "--threads", "0"}, 2,
-     "borven: --threads: Value 0 not in range 1 to 256\n", false, false},
-    {"an old output base without --overwrite", kBorven, {"-i", "IN", "-o", "OUT", "-t", "5"}, 1,
-     "OUT exists: give --overwrite to replace it\n" + kNotChanged, true, false},
-    {"an old output base with --overwrite", kTakvur, {"-i", "MAP", "-o", "OUT", "-p", "TM.PRM", "-t", "5", "--overwrite"},
-     0, "", true, true},
-    {"a missing input base", kBorven, {"-i", "NONE", "-o", "OUT", "-t", "5"}, 1,
-     "INPUT DATA BASE NOT FOUND: NONE\nAnswer refused at --input: \"NONE\"\n" + kNotChanged, false, false},
-    {"a map base to borven, quietly", kBorven, {"-i", "MAP", "-o", "OUT", "-t", "5", "--quiet"}, 1,
-     "MAP IS A MAP DATA BASE: USE TAKVUR\nAnswer refused at --input: \"MAP\"\n" + kNotChanged, false, false},
-    {"the input as output", kBorven, {"-i", "IN", "-o", "IN", "-t", "5", "--overwrite"}, 1,
-     "THE OUTPUT DATA BASE MUST NOT BE THE INPUT DATA BASE\nAnswer refused at --output: \"IN\"\n" + kNotChanged,
-     false, false},
-    {"a tolerance that is no number", kBorven, {"-i", "IN", "-o", "OUT", "-t", "1,5"}, 1,
-     "Redo from start\nAnswer refused at --tolerance: \"1,5\"\n" + kNotChanged, false, false},
-    {"a code that is no number after a pass", kBorven, {"-i", "IN", "-o", "OUT", "-t", "1", "-c", "5,x", "--overwrite"}, 1,
-     "Redo from start\nAnswer refused at --codes: \"x\"\n" + kNotChanged, true, false},
-    {"a projection that cannot be set up", kTakvur, {"-i", "MAP", "-o", "OUT", "-p", "P9.PRM", "-t", "5"}, 1,
+    {"without the tolerance",
+     kBorven,
+     {"-i", "IN", "-o", "OUT"},
+     2,
+     "borven: without a dialogue these are required: --tolerance\n",
+     false,
+     false},
+    {"only the codes",
+     kBorven,
+     {"-c", "5"},
+     2,
+     "borven: without a dialogue these are required: --input, --output, --tolerance\n",
+     false,
+     false},
+    {"without the projection",
+     kTakvur,
+     {"-i", "MAP", "-o", "OUT", "-t", "5"},
+     2,
+     "takvur: without a dialogue these are required: --projection\n",
+     false,
+     false},
+    {"a flag no program has",
+     kBorven,
+     {"-i", "IN", "-o", "OUT", "-t", "5", "--fast"},
+     2,
+     "borven: The following argument was not expected: --fast\n",
+     false,
+     false},
+    {"an argument without a flag",
+     kTakvur,
+     {"MAP", "OUT"},
+     2,
+     "takvur: The following arguments were not expected: OUT MAP\n",
+     false,
+     false},
+    {"a flag without its value",
+     kBorven,
+     {"-i", "IN", "-o", "OUT", "-t"},
+     2,
+     "borven: --tolerance: 1 required T missing\n",
+     false,
+     false},
+    {"no threads",
+     kBorven,
+     {"-i", "IN", "-o", "OUT", "-t", "5", "--threads", "0"},
+     2,
+     "borven: --threads: Value 0 not in range 1 to 256\n",
+     false,
+     false},
+    {"an old output base without --overwrite",
+     kBorven,
+     {"-i", "IN", "-o", "OUT", "-t", "5"},
+     1,
+     "OUT exists: give --overwrite to replace it\n" + kNotChanged,
+     true,
+     false},
+    {"an old output base with --overwrite",
+     kTakvur,
+     {"-i", "MAP", "-o", "OUT", "-p", "TM.PRM", "-t", "5", "--overwrite"},
+     0,
+     "",
+     true,
+     true},
+    {"a missing input base",
+     kBorven,
+     {"-i", "NONE", "-o", "OUT", "-t", "5"},
+     1,
+     "INPUT DATA BASE NOT FOUND: NONE\nAnswer refused at --input: \"NONE\"\n" + kNotChanged,
+     false,
+     false},
+    {"a map base to borven, quietly",
+     kBorven,
+     {"-i", "MAP", "-o", "OUT", "-t", "5", "--quiet"},
+     1,
+     "MAP IS A MAP DATA BASE: USE TAKVUR\nAnswer refused at --input: \"MAP\"\n" + kNotChanged,
+     false,
+     false},
+    {"the input as output",
+     kBorven,
+     {"-i", "IN", "-o", "IN", "-t", "5", "--overwrite"},
+     1,
+     "THE OUTPUT DATA BASE MUST NOT BE THE INPUT DATA BASE\nAnswer refused at --output: \"IN\"\n" +
+         kNotChanged,
+     false,
+     false},
+    {"a tolerance that is no number",
+     kBorven,
+     {"-i", "IN", "-o", "OUT", "-t", "1,5"},
+     1,
+     "Redo from start\nAnswer refused at --tolerance: \"1,5\"\n" + kNotChanged,
+     false,
+     false},
+    {"a code that is no number after a pass",
+     kBorven,
+     {"-i", "IN", "-o", "OUT", "-t", "1", "-c", "5,x", "--overwrite"},
+     1,
+     "Redo from start\nAnswer refused at --codes: \"x\"\n" + kNotChanged,
+     true,
+     false},
+    {"a projection that cannot be set up",
+     kTakvur,
+     {"-i", "MAP", "-o", "OUT", "-p", "P9.PRM", "-t", "5"},
+     1,
      "AN ERROR HAS OCCURRED OPENING PROJECTION PARAMETERS FILE\nRETURNING TO ALLOW RE-ENTRY.\n"
      "Answer refused at --projection: \"P9.PRM\"\n" +
          kNotChanged,
-     false, false},
+     false,
+     false},
 };
 
 TEST(CommandLine, MistakesEndWithTheirMessagesAndStatus) {
@@ -200,7 +286,8 @@ TEST(CommandLine, MistakesEndWithTheirMessagesAndStatus) {
     const BaseBytes out = testing_support::GetBase(dir.Path(), "OUT");
     if (row.out_replaced) {
       EXPECT_FALSE(out.index == old.index) << row.id;
-      EXPECT_NE(run.out.find(" 5 LINES READ, 5 LINES WRITTEN"), std::string::npos) << row.id << "\n" << run.out;
+      EXPECT_NE(run.out.find(" 5 LINES READ, 5 LINES WRITTEN"), std::string::npos) << row.id << "\n"
+                                                                                   << run.out;
     } else if (row.old_output) {
       EXPECT_TRUE(out.index == old.index && out.points == old.points) << row.id << ": the old base left";
     } else {
@@ -221,19 +308,22 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNoFile) {
       EXPECT_EQ(run.status, 0) << program << " " << flag;
       EXPECT_EQ(run.err, "") << program << " " << flag;
       std::vector<std::string> files;
-      for (const auto& entry : fs::directory_iterator(dir.Path())) files.push_back(entry.path().filename().string());
+      for (const auto& entry : fs::directory_iterator(dir.Path()))
+        files.push_back(entry.path().filename().string());
       std::sort(files.begin(), files.end());
-      EXPECT_EQ(files, (std::vector<std::string>{"answers", "stderr.txt", "stdout.txt"})) << program << " " << flag;
+      EXPECT_EQ(files, (std::vector<std::string>{"answers", "stderr.txt", "stdout.txt"}))
+          << program << " " << flag;
       if (std::string(flag) == "--version") {
         EXPECT_EQ(run.out, program + " 1.0 (release 47-310K)\n");
         continue;
       }
       EXPECT_NE(run.out.find(Usage(program, projection)), std::string::npos) << run.out;
-      for (const char* line : {"  -i,--input IN ", "  -o,--output OUT ", "  -t,--tolerance T ", "  -c,--codes LIST ",
-                               "  --overwrite ", "  --quiet ", "  --threads N ", "  --version ", "  -h,--help ",
-                               "  1 to 99     thinned as one line\n",
-                               "  400 to 499  thinned piece by piece (a piece ends where its first point recurs)\n",
-                               "  any other   copied unchanged\n"}) {
+      for (const char* line :
+           {"  -i,--input IN ", "  -o,--output OUT ", "  -t,--tolerance T ", "  -c,--codes LIST ",
+            "  --overwrite ", "  --quiet ", "  --threads N ", "  --version ", "  -h,--help ",
+            "  1 to 99     thinned as one line\n",
+            "  400 to 499  thinned piece by piece (a piece ends where its first point recurs)\n",
+            "  any other   copied unchanged\n"}) {
         EXPECT_NE(run.out.find(std::string("\n") + line), std::string::npos) << program << ": " << line;
       }
       EXPECT_EQ(run.out.find("-p,--projection FILE") != std::string::npos, projection) << run.out;
@@ -250,17 +340,22 @@ TEST(CommandLine, TheThreadsFlagWinsOverTheVariable) {
   ::setenv("LINE_THINNING_THREADS", "many", 1);
   TempDirectory dir;
   MakeFolder(dir.Path());
-  const ProgramResult with_flag =
-      testing_support::RunPiped(kBorven, dir.Path(), "", {"-i", "IN", "-o", "OUT", "-t", "1", "--threads", "2"});
-  const ProgramResult without = testing_support::RunPiped(kBorven, dir.Path(), "", {"-i", "IN", "-o", "OUT2", "-t", "1"});
-  const ProgramResult dialogue = testing_support::RunPiped(kBorven, dir.Path(), "IN\nOUT3\n1\n-1\n", {"--threads", "1"});
+  const ProgramResult with_flag = testing_support::RunPiped(
+      kBorven, dir.Path(), "", {"-i", "IN", "-o", "OUT", "-t", "1", "--threads", "2"});
+  const ProgramResult without =
+      testing_support::RunPiped(kBorven, dir.Path(), "", {"-i", "IN", "-o", "OUT2", "-t", "1"});
+  const ProgramResult dialogue =
+      testing_support::RunPiped(kBorven, dir.Path(), "IN\nOUT3\n1\n-1\n", {"--threads", "1"});
   ::unsetenv("LINE_THINNING_THREADS");
   EXPECT_EQ(with_flag.status, 0) << with_flag.err;
   EXPECT_EQ(dialogue.status, 0) << dialogue.err;
-  EXPECT_NE(dialogue.out.find("ENTER PIRANE INPUT DATA BASE: IN"), std::string::npos) << "--threads alone: the dialogue";
+  EXPECT_NE(dialogue.out.find("ENTER PIRANE INPUT DATA BASE: IN"), std::string::npos)
+      << "--threads alone: the dialogue";
   EXPECT_EQ(without.status, 1);
-  EXPECT_EQ(without.err, "Bad thread count in LINE_THINNING_THREADS: many (a whole number from 1 to 256)\n" + kNotChanged);
-  EXPECT_TRUE(testing_support::GetBase(dir.Path(), "OUT").points == testing_support::GetBase(dir.Path(), "OUT3").points);
+  EXPECT_EQ(without.err,
+            "Bad thread count in LINE_THINNING_THREADS: many (a whole number from 1 to 256)\n" + kNotChanged);
+  EXPECT_TRUE(testing_support::GetBase(dir.Path(), "OUT").points ==
+              testing_support::GetBase(dir.Path(), "OUT3").points);
 }
 
 }  // namespace

@@ -40,12 +40,12 @@ void RunBorven(RunResult& run, const std::vector<std::string>& replies, bool typ
 // Lines of every kind: 5 and 7 are thinned whole, 450 by pieces, 250 copied.
 BaseBuilder SampleInput() {
   BaseBuilder base(false);
-  base.Line(5, {{0, 0}, {1, 1}, {2, 0}, {3, 0}}, 1, 2);                             // line 1
-  base.Line(250, {{0, 0}, {1, 0.001f}, {2, 0}}, 3, 4);                              // line 2
-  base.Line(7, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, 5, 6);                     // line 3
-  base.Line(450, {{0, 0}, {4, 0}, {4, 4}, {0.1f, 0.1f}, {0, 0}, {9, 9}}, 7, 8);     // line 4
-  base.Record(0, 5, 5, 9, 10);                                                      // line 5: skipped
-  base.Line(5, {{10, 10}, {11, 10.5f}}, 11, 12);                                    // line 6
+  base.Line(5, {{0, 0}, {1, 1}, {2, 0}, {3, 0}}, 1, 2);                          // line 1
+  base.Line(250, {{0, 0}, {1, 0.001f}, {2, 0}}, 3, 4);                           // line 2
+  base.Line(7, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, 5, 6);                  // line 3
+  base.Line(450, {{0, 0}, {4, 0}, {4, 4}, {0.1f, 0.1f}, {0, 0}, {9, 9}}, 7, 8);  // line 4
+  base.Record(0, 5, 5, 9, 10);                                                   // line 5: skipped
+  base.Line(5, {{10, 10}, {11, 10.5f}}, 11, 12);                                 // line 6
   return base;
 }
 
@@ -85,7 +85,12 @@ TEST(FilterRun, PassesAccumulateInTheOrderOfTheCodes) {
   RunBorven(run, {"IN", "OUT", "1", "5", "7", "5", "0"});
   ASSERT_EQ(run.failure, "");
   BaseBuilder expected(false);
-  expected.Line(5, {{2, 2}}).Line(5, {{4, 4}}).Line(7, {{1, 1}}).Line(7, {{3, 3}}).Line(5, {{2, 2}}).Line(5, {{4, 4}});
+  expected.Line(5, {{2, 2}})
+      .Line(5, {{4, 4}})
+      .Line(7, {{1, 1}})
+      .Line(7, {{3, 3}})
+      .Line(5, {{2, 2}})
+      .Line(5, {{4, 4}});
   EXPECT_EQ(run.Output().index, expected.Build().index);
   EXPECT_EQ(run.Output().points, expected.Build().points);
 }
@@ -103,11 +108,20 @@ const EndCase kEnds[] = {
     {"end of input at the code prompt finishes", {"IN", "OUT", "2"}, false, "", true},
     {"end of input at the tolerance prompt", {"IN", "OUT"}, false, "Input past end: standard input", false},
     {"end of input at the first prompt", {}, false, "Input past end: standard input", false},
-    {"a piped number refused", {"IN", "OUT", "x", "2", "0"}, false, "Answer refused at ENTER TOLERANCE: \"x\"",
+    {"a piped number refused",
+     {"IN", "OUT", "x", "2", "0"},
+     false,
+     "Answer refused at ENTER TOLERANCE: \"x\"",
      false},
-    {"a piped code refused", {"IN", "OUT", "2", "5", "all", "0"}, false,
-     "Answer refused at ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): \"all\"", false},
-    {"end of input while a typed number is refused", {"IN", "OUT", "x"}, true, "Input past end: standard input",
+    {"a piped code refused",
+     {"IN", "OUT", "2", "5", "all", "0"},
+     false,
+     "Answer refused at ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): \"all\"",
+     false},
+    {"end of input while a typed number is refused",
+     {"IN", "OUT", "x"},
+     true,
+     "Input past end: standard input",
      false},
 };
 
@@ -151,7 +165,8 @@ TEST(FilterRun, TheInputBaseIsRefusedAsOutputAndAskedAgainWhenTyped) {
   run.files.Put("IN.LSF", in.points);
   RunBorven(run, {"IN", "IN", "OUT", "1", "-1"}, true);
   ASSERT_EQ(run.failure, "");
-  EXPECT_NE(run.transcript.find("THE OUTPUT DATA BASE MUST NOT BE THE INPUT DATA BASE\nENTER PIRANE OUTPUT DATA BASE: "),
+  EXPECT_NE(run.transcript.find(
+                "THE OUTPUT DATA BASE MUST NOT BE THE INPUT DATA BASE\nENTER PIRANE OUTPUT DATA BASE: "),
             std::string::npos)
       << run.transcript;
   EXPECT_EQ(run.files.Get("IN.NDX"), in.index);
@@ -177,8 +192,8 @@ TEST(FilterRun, ATypedInputBaseThatIsNoneOfTheProgramsIsAskedAgain) {
                                 "ENTER PIRANE INPUT DATA BASE: IN.ndx\nENTER PIRANE OUTPUT DATA BASE: OUT\n"),
             std::string::npos)
       << run.transcript;
-  EXPECT_EQ(run.files.Names(), (std::vector<std::string>{"IN.LSF", "IN.NDX", "MAP.LSF", "MAP.NDX", "OUT.LSF",
-                                                          "OUT.NDX"}));
+  EXPECT_EQ(run.files.Names(),
+            (std::vector<std::string>{"IN.LSF", "IN.NDX", "MAP.LSF", "MAP.NDX", "OUT.LSF", "OUT.NDX"}));
   EXPECT_EQ(run.Output().points, in.points);
 }
 
@@ -203,8 +218,9 @@ TEST(FilterRun, ARangePastThePointFileIsCutThereWithAMessage) {
   run.files.Put("IN.LSF", in.points);
   RunBorven(run, {"IN", "OUT", "1", "-1"});
   ASSERT_EQ(run.failure, "");
-  EXPECT_NE(run.transcript.find("LINE 1 CUT AFTER POINT RECORD 8: ITS RANGE RUNS PAST THE END OF THE POINT FILE\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.transcript.find("LINE 1 CUT AFTER POINT RECORD 8: ITS RANGE RUNS PAST THE END OF THE POINT FILE\n"),
+      std::string::npos)
       << run.transcript;
   EXPECT_EQ(run.Output().points, BaseBuilder(false).Line(250, {{2, 2}, {3, 3}}).Build().points);
 }
@@ -228,11 +244,13 @@ BaseBytes ManyPoints() {
 }
 
 const StopCase kStops[] = {
-    {"output point file refused", [](platform::MemoryFileSystem& f) { f.RefuseOpen("OUT.LSF", "Permission denied"); },
-     TwoLines, "Permission denied: OUT.LSF", true},
+    {"output point file refused",
+     [](platform::MemoryFileSystem& f) { f.RefuseOpen("OUT.LSF", "Permission denied"); }, TwoLines,
+     "Permission denied: OUT.LSF", true},
     {"a point number rounding to record 0", nullptr, RecordZero, "Bad record number: IN.NDX", true},
-    {"a disk that fills up", [](platform::MemoryFileSystem& f) { f.LimitTotalBytes(f.Get("IN.LSF").size() * 2); },
-     ManyPoints, "Disk full: OUT.LSF", true},
+    {"a disk that fills up",
+     [](platform::MemoryFileSystem& f) { f.LimitTotalBytes(f.Get("IN.LSF").size() * 2); }, ManyPoints,
+     "Disk full: OUT.LSF", true},
     {"the point file cannot be renamed into place",
      [](platform::MemoryFileSystem& f) { f.RefuseRenameOnto("OUT.LSF", "Permission denied"); }, TwoLines,
      "Permission denied: OUT.LSF", false},
@@ -301,9 +319,9 @@ TEST(FilterRun, TitleScreenPromptsAnswersAndSummaryInTheTranscript) {
   run.files.Put("IN.NDX", in.index);
   run.files.Put("IN.LSF", in.points);
   RunBorven(run, {"IN", "OUT", "1.01", "5", "450", "0"});
-  const std::string expected_start =
-      "\n" + std::string(28, ' ') + "   B  O  R  V  E  N\n" + "\n" + std::string(28, ' ') + "    Version 1.0\n" + "\n" +
-      std::string(28, ' ') + " Release 47-310K\n";
+  const std::string expected_start = "\n" + std::string(28, ' ') + "   B  O  R  V  E  N\n" + "\n" +
+                                     std::string(28, ' ') + "    Version 1.0\n" + "\n" +
+                                     std::string(28, ' ') + " Release 47-310K\n";
   EXPECT_EQ(run.transcript.substr(0, expected_start.size()), expected_start);
   // The passes selected lines 1, 5 and 6, then line 4; line 5 has no points
   // to read and is not written. Of the 6 points of lines 1 and 6 five are

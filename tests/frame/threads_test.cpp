@@ -93,7 +93,7 @@ BaseBytes OldOutput(bool map) { return BaseBuilder(map).Line(12, {{41, -74}, {41
 
 template <typename Program>
 Outcome RunWithThreads(const BaseBytes& input, const std::vector<std::string>& replies, int threads,
-                   std::uint64_t disk = UINT64_MAX, const char* parameter_file = nullptr) {
+                       std::uint64_t disk = UINT64_MAX, const char* parameter_file = nullptr) {
   platform::MemoryFileSystem files;
   files.Put("IN.NDX", input.index);
   files.Put("IN.LSF", input.points);
@@ -136,12 +136,13 @@ TEST(Threads, DrawingRunsAreTheSameOnAnyNumberOfThreads) {
     BaseBuilder builder = DrawingBase();
     if (row.damaged) builder.Record(0.3, 6, 5);
     const BaseBytes input = builder.Build();
-    ASSERT_GE(input.points.size() / 8, static_cast<std::size_t>(frame::kThreadedPoints)) << "the base is threaded";
+    ASSERT_GE(input.points.size() / 8, static_cast<std::size_t>(frame::kThreadedPoints))
+        << "the base is threaded";
     const BaseBytes old = OldOutput(false);
-    const std::uint64_t disk = row.disk_beyond_input == 0 ? UINT64_MAX
-                                                          : input.index.size() + input.points.size() +
-                                                                old.index.size() + old.points.size() +
-                                                                row.disk_beyond_input;
+    const std::uint64_t disk = row.disk_beyond_input == 0
+                                   ? UINT64_MAX
+                                   : input.index.size() + input.points.size() + old.index.size() +
+                                         old.points.size() + row.disk_beyond_input;
     const Outcome alone = RunWithThreads<borven::DrawingFilter>(input, row.replies, 1, disk);
     EXPECT_EQ(alone.failure.rfind(row.failure_start, 0), 0u) << row.id << ": " << alone.failure;
     EXPECT_EQ(alone.failure.empty(), std::string(row.failure_start).empty()) << row.id;
@@ -176,7 +177,8 @@ constexpr char kMercator[] = "4\n6378.2064\n6356.5838\n75,0,0,W\n";
 
 Points MapLine(int n, double latitude, double longitude, unsigned state) {
   Points points;
-  for (const auto& p : Ragged(n, 0, 0, state)) points.push_back({latitude + p[1] / 200, longitude + p[0] / 400});
+  for (const auto& p : Ragged(n, 0, 0, state))
+    points.push_back({latitude + p[1] / 200, longitude + p[0] / 400});
   return points;
 }
 
@@ -184,7 +186,7 @@ BaseBuilder MapBase() {
   BaseBuilder base(true);
   for (int i = 0; i < 70; ++i) {
     Points line = MapLine(800 + 11 * i, 30 + i * 0.2, -80 + i * 0.1, 11u + i);
-    if (i % 9 == 4) line.front()[0] = 90;      // the first point fails
+    if (i % 9 == 4) line.front()[0] = 90;            // the first point fails
     if (i % 9 == 7) line[line.size() / 2][0] = -90;  // a point inside fails
     base.Line(i % 3 == 2 ? 250 : (i % 3 == 1 ? 450 : 5), line, static_cast<float>(i), 0);
   }
@@ -271,7 +273,8 @@ TEST(Threads, AMapLineThatTakesThePlanePointOfTheLineBeforeIsTreatedAgain) {
   platform::MemoryConsole screen;
   // The first work treats the good line, the second the line at the pole.
   core::LineBuffer<double> line = line_of(good);
-  EXPECT_EQ(first->TreatLine(core::LineKind::kWholeLine, line, good_records.data(), 100), frame::LineWork<double>::Result::kTreated);
+  EXPECT_EQ(first->TreatLine(core::LineKind::kWholeLine, line, good_records.data(), 100),
+            frame::LineWork<double>::Result::kTreated);
   core::LineBuffer<double> pole_line = line_of(at_pole);
   EXPECT_EQ(second->TreatLine(core::LineKind::kWholeLine, pole_line, at_pole_records.data(), 100),
             frame::LineWork<double>::Result::kWrittenAsRead);
@@ -296,7 +299,7 @@ struct SettingCase {
 };
 
 const SettingCase kSettings[] = {
-    {nullptr, -1}, {"", -1},  {"1", 1},   {"2", 2},     {"256", 256}, {"0", 0},
+    {nullptr, -1}, {"", -1},  {"1", 1},  {"2", 2},  {"256", 256},       {"0", 0},
     {"257", 0},    {"-2", 0}, {"3x", 0}, {" 4", 0}, {"99999999999", 0},
 };
 
@@ -308,7 +311,8 @@ TEST(Threads, TheSettingIsAWholeNumberFromOneUp) {
     if (row.threads == 0) {
       EXPECT_THROW(frame::ThreadCount(setting), platform::RunFailure) << id;
     } else {
-      EXPECT_EQ(frame::ThreadCount(setting), row.threads == -1 ? tbb::info::default_concurrency() : row.threads)
+      EXPECT_EQ(frame::ThreadCount(setting),
+                row.threads == -1 ? tbb::info::default_concurrency() : row.threads)
           << id;
     }
   }

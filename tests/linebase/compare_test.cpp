@@ -29,7 +29,8 @@ Compared Compare(const fs::path& directory, bool map, const std::vector<TestLine
                  const std::vector<TestLine>& after, std::vector<std::string> options = {}) {
   testing_support::PutBase(directory, "BEFORE", CanonicalBase(map, before));
   testing_support::PutBase(directory, "AFTER", CanonicalBase(map, after));
-  std::vector<std::string> arguments = {"compare", (directory / "BEFORE").string(), (directory / "AFTER").string()};
+  std::vector<std::string> arguments = {"compare", (directory / "BEFORE").string(),
+                                        (directory / "AFTER").string()};
   arguments.insert(arguments.end(), options.begin(), options.end());
   Compared compared{Linebase(arguments), Json()};
   arguments.push_back("--json");
@@ -116,7 +117,8 @@ TEST(Compare, DroppedPointsInThePlaneLieAtTheirDistanceFromTheChord) {
 }
 
 // Latitude, longitude of the point at distance s along azimuth from a point.
-std::array<double, 2> Direct(const GeographicLib::Geodesic& earth, double lat, double lon, double azimuth, double s) {
+std::array<double, 2> Direct(const GeographicLib::Geodesic& earth, double lat, double lon, double azimuth,
+                             double s) {
   std::array<double, 2> point{};
   earth.Direct(lat, lon, azimuth, s, point[0], point[1]);
   return point;
@@ -134,10 +136,18 @@ TEST(Compare, DroppedPointsOfAMapBaseLieAtTheirDistanceFromTheGeodesic) {
   testing_support::WriteText(directory.Path() / "CLARKE.PRM", "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n");
   const Case kCases[] = {
       {"WGS 84 by default", 6378137, 6356752.314245179, {}, 1, "in metres on WGS 84"},
-      {"the axes of --ellipsoid", 6378206.4, 6356583.8, {"--ellipsoid", "6378206.4,6356583.8"}, 1,
+      {"the axes of --ellipsoid",
+       6378206.4,
+       6356583.8,
+       {"--ellipsoid", "6378206.4,6356583.8"},
+       1,
        "in the unit of the axes of --ellipsoid"},
-      {"the axes of a parameter file, in kilometres", 6378.2064, 6356.5838,
-       {"--projection", (directory.Path() / "CLARKE.PRM").string()}, 0.001, "in the unit of the axes of"},
+      {"the axes of a parameter file, in kilometres",
+       6378.2064,
+       6356.5838,
+       {"--projection", (directory.Path() / "CLARKE.PRM").string()},
+       0.001,
+       "in the unit of the axes of"},
   };
   for (const Case& row : kCases) {
     SCOPED_TRACE(row.name);
@@ -154,8 +164,8 @@ TEST(Compare, DroppedPointsOfAMapBaseLieAtTheirDistanceFromTheGeodesic) {
     double p_to_f = 0, q_to_b = 0;
     earth.Inverse(p[0], p[1], f_point[0], f_point[1], p_to_f);
     earth.Inverse(q[0], q[1], b_point[0], b_point[1], q_to_b);
-    const Compared compared =
-        Compare(directory.Path(), true, {{5, {a_point, p, q, b_point}}}, {{5, {a_point, b_point}}}, row.options);
+    const Compared compared = Compare(directory.Path(), true, {{5, {a_point, p, q, b_point}}},
+                                      {{5, {a_point, b_point}}}, row.options);
     const double tolerance = 1e-12 * row.a;  // some micrometres
     ExpectDeviations(compared.json, {{5, 2, p_to_f, (p_to_f + q_to_b) / 2, 1, 1, 2}}, tolerance);
     EXPECT_NEAR(p_to_f, 250 * row.away, tolerance);
@@ -189,26 +199,25 @@ std::ostream& operator<<(std::ostream& out, const CrossingRow& c) {
 
 TEST(Compare, CrossingsTheThinningMadeAndNotThoseBeforeHadAlready) {
   TempDirectory directory;
-  const Compared compared = Compare(
-      directory.Path(), false,
-      {
-          // A peak over the short line 2: the chord of its ends crosses it.
-          {5, {{0, 0}, {2, 4}, {4, 0}}},
-          {250, {{2, -1}, {2, 1}}},
-          // An inward spiral: the chord from its start past the first corner
-          // crosses its own last segment, at (3, 2).
-          {12, {{10, 0}, {16, 0}, {16, 4}, {12, 4}, {12, 2}, {14, 2}}},
-          // Line 4 crosses line 5 before and after: not counted.
-          {5, {{0, 10}, {1, 10.5}, {3, 9.5}, {4, 10}}},
-          {250, {{2, 9}, {2, 12}}},
-      },
-      {
-          {5, {{0, 0}, {4, 0}}},
-          {250, {{2, -1}, {2, 1}}},
-          {12, {{10, 0}, {16, 4}, {12, 4}, {12, 2}, {14, 2}}},
-          {5, {{0, 10}, {4, 10}}},
-          {250, {{2, 9}, {2, 12}}},
-      });
+  const Compared compared = Compare(directory.Path(), false,
+                                    {
+                                        // A peak over the short line 2: the chord of its ends crosses it.
+                                        {5, {{0, 0}, {2, 4}, {4, 0}}},
+                                        {250, {{2, -1}, {2, 1}}},
+                                        // An inward spiral: the chord from its start past the first corner
+                                        // crosses its own last segment, at (3, 2).
+                                        {12, {{10, 0}, {16, 0}, {16, 4}, {12, 4}, {12, 2}, {14, 2}}},
+                                        // Line 4 crosses line 5 before and after: not counted.
+                                        {5, {{0, 10}, {1, 10.5}, {3, 9.5}, {4, 10}}},
+                                        {250, {{2, 9}, {2, 12}}},
+                                    },
+                                    {
+                                        {5, {{0, 0}, {4, 0}}},
+                                        {250, {{2, -1}, {2, 1}}},
+                                        {12, {{10, 0}, {16, 4}, {12, 4}, {12, 2}, {14, 2}}},
+                                        {5, {{0, 10}, {4, 10}}},
+                                        {250, {{2, 9}, {2, 12}}},
+                                    });
   const Json& report = compared.json;
   EXPECT_EQ(report["crossings"]["count"], 2);
   EXPECT_EQ(Crossings(report), (std::vector<CrossingRow>{{1, 2, 2, 0}, {3, 3, 13, 2}}));
@@ -284,21 +293,21 @@ TEST(Compare, ARunOverChosenCodesIsMatchedByCodeAndOrder) {
   EXPECT_EQ(compared.json["not_subsequence"]["count"], 0);
   EXPECT_EQ(compared.json["unmatched"]["count"], 0);
   // The line of AFTER is told where it is not BEFORE's.
-  EXPECT_TRUE(HasRow(compared.text.out, {"450", "1", "0.5", "0.5", "line", "4", "(1", "after),", "point", "2", "0",
-                                         "0"}))
+  EXPECT_TRUE(HasRow(compared.text.out,
+                     {"450", "1", "0.5", "0.5", "line", "4", "(1", "after),", "point", "2", "0", "0"}))
       << compared.text.out;
   EXPECT_TRUE(HasRow(compared.text.out, {"12", "whole-line", "1", "0", "3", "0", "-"})) << compared.text.out;
 }
 
 TEST(Compare, LinesThatDoNotMatchAreTold) {
   TempDirectory directory;
-  const Compared compared = Compare(directory.Path(), false,
-                                    {{5, {{0, 0}, {1, 1}, {2, 0}}}, {5, {{0, 5}, {1, 6}, {2, 5}}}},
-                                    {
-                                        {5, {{0, 0}, {2, 0}}},
-                                        {5, {{2, 5}, {0, 5}}},  // the points, out of order
-                                        {7, {{0, 9}, {1, 9}}},  // a code BEFORE has none of
-                                    });
+  const Compared compared =
+      Compare(directory.Path(), false, {{5, {{0, 0}, {1, 1}, {2, 0}}}, {5, {{0, 5}, {1, 6}, {2, 5}}}},
+              {
+                  {5, {{0, 0}, {2, 0}}},
+                  {5, {{2, 5}, {0, 5}}},  // the points, out of order
+                  {7, {{0, 9}, {1, 9}}},  // a code BEFORE has none of
+              });
   const Json& report = compared.json;
   EXPECT_EQ(report["not_subsequence"]["count"], 1);
   EXPECT_EQ(report["not_subsequence"]["first"], Json::array({2}));
@@ -356,8 +365,10 @@ TEST(Compare, CrossingsSearchedInBandsAreThoseOfOneSearch) {
   testing_support::PutBase(directory.Path(), "AFTER", CanonicalBase(false, Cells(true)));
   platform::PosixFileSystem files;
   const auto report = [&](std::size_t segments_per_band) {
-    linebase::InputBase<float> before(files, linebase::LocateInputBase(files, (directory.Path() / "BEFORE").string()));
-    linebase::InputBase<float> after(files, linebase::LocateInputBase(files, (directory.Path() / "AFTER").string()));
+    linebase::InputBase<float> before(
+        files, linebase::LocateInputBase(files, (directory.Path() / "BEFORE").string()));
+    linebase::InputBase<float> after(files,
+                                     linebase::LocateInputBase(files, (directory.Path() / "AFTER").string()));
     linebase::ReportOptions options;
     options.segments_per_band = segments_per_band;
     return linebase::BuildQualityReport(before, after, options);

@@ -34,7 +34,9 @@ std::optional<std::vector<Element>> ParseXml(const std::string& text, std::strin
     error = what + " at byte " + std::to_string(at);
     return std::nullopt;
   };
-  const auto name_start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == ':'; };
+  const auto name_start = [](char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == ':';
+  };
   const auto name_char = [&](char c) {
     return name_start(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
   };
@@ -46,7 +48,8 @@ std::optional<std::vector<Element>> ParseXml(const std::string& text, std::strin
       const std::size_t end = value.find(';', i);
       if (end == std::string_view::npos) return false;
       const std::string_view entity = value.substr(i + 1, end - i - 1);
-      const bool named = entity == "amp" || entity == "lt" || entity == "gt" || entity == "quot" || entity == "apos";
+      const bool named =
+          entity == "amp" || entity == "lt" || entity == "gt" || entity == "quot" || entity == "apos";
       bool numeric = entity.size() > 1 && entity[0] == '#';
       for (std::size_t k = 1; numeric && k < entity.size(); ++k) {
         numeric = std::isxdigit(static_cast<unsigned char>(entity[k])) || (k == 1 && entity[k] == 'x');
@@ -199,14 +202,15 @@ struct DrawnLine {
 TEST(Drawing, ExportSvgHasOnePathALineWithAllItsPoints) {
   TempDirectory directory;
   // The base name holds characters XML must escape.
-  testing_support::PutBase(directory.Path(), "A&B<C",
-                           CanonicalBase(false, {
-                                                    {5, {{0, 0}, {1, 3}, {2, 1}, {3, 4}}},
-                                                    {450, {{0, 0}, {4, 0}, {4, 4}, {0, 0}, {9, 9}, {8, 9}, {8, 8}, {9, 9}}},
-                                                    {250, {{-5, -5}, {20, 30}}},
-                                                    {12, {{7, 7}}},
-                                                    {99.5, {}},
-                                                }));
+  testing_support::PutBase(
+      directory.Path(), "A&B<C",
+      CanonicalBase(false, {
+                               {5, {{0, 0}, {1, 3}, {2, 1}, {3, 4}}},
+                               {450, {{0, 0}, {4, 0}, {4, 4}, {0, 0}, {9, 9}, {8, 9}, {8, 8}, {9, 9}}},
+                               {250, {{-5, -5}, {20, 30}}},
+                               {12, {{7, 7}}},
+                               {99.5, {}},
+                           }));
   const fs::path svg = directory.Path() / "drawing.svg";
   const Result result = Linebase({"export", (directory.Path() / "A&B<C").string(), svg.string()});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -347,7 +351,9 @@ TEST(Drawing, ExportDrawsThePartOfTheBaseAsked) {
       // Only the segments that reach into the window, cut where a line
       // leaves it; the first ring and lines 4 and 5 lie outside.
       {{"--window", "12,-5,40,30"}, {{"1", 3, 1}, {"2", 2, 1}, {"3", 4, 1}}, "window x 12 .. 40, y -5 .. 30"},
-      {{"--window", "20,65,10,35", "--lines", "5-"}, {{"5", 6, 2}}, "lines 5-, window x 10 .. 20, y 35 .. 65"},
+      {{"--window", "20,65,10,35", "--lines", "5-"},
+       {{"5", 6, 2}},
+       "lines 5-, window x 10 .. 20, y 35 .. 65"},
   };
   for (const Case& row : kCases) {
     SCOPED_TRACE(row.title);
@@ -372,8 +378,10 @@ TEST(Drawing, AWindowIsThePlotBox) {
   TempDirectory directory;
   testing_support::PutBase(directory.Path(), "BASE", CanonicalBase(false, PartBase()));
   const fs::path svg = directory.Path() / "part.svg";
-  ASSERT_EQ(Linebase({"export", (directory.Path() / "BASE").string(), svg.string(), "--window", "12,-5,40,30"}).status,
-            0);
+  ASSERT_EQ(
+      Linebase({"export", (directory.Path() / "BASE").string(), svg.string(), "--window", "12,-5,40,30"})
+          .status,
+      0);
   // 35 high, the larger side, over the 1000 pixels of the plot, from its
   // left edge at 20: line 1's point (20, 0) is 8 units in.
   std::vector<std::pair<double, double>> first;
@@ -438,7 +446,8 @@ TEST(Drawing, RefusesAPartItCannotDraw) {
       {{"export", "@D", "@d.svg", "--lines", "0-3"}, "--lines takes A-B"},
       {{"export", "@D", "@d.geojson", "--codes", "5"}, "choose what an SVG drawing shows"},
       {{"export", "@D", "@d.data", "--format", "GPKG", "--lines", "1"}, "choose what an SVG drawing shows"},
-      {{"compare", "@D", "@D", "--window", "0,0,1,1"}, "--window, --codes and --lines choose what OUT.svg draws"},
+      {{"compare", "@D", "@D", "--window", "0,0,1,1"},
+       "--window, --codes and --lines choose what OUT.svg draws"},
   };
   for (const Case& row : kCases) {
     SCOPED_TRACE(row.message);

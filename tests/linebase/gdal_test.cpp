@@ -89,54 +89,107 @@ struct GdalImportCase {
 
 TEST(GdalImport, EachGeometryGivesTheLinesOfTheGeoJsonRules) {
   const GdalImportCase kCases[] = {
-      {"MultiLineString: a line a part", {0, kCode, {{{"12"}, "MULTILINESTRING ((0 0,1 1),(5 5,6 6,7 5))"}}},
-       {"--drawing"}, false, {{12, {{0, 0}, {1, 1}}}, {12, {{5, 5}, {6, 6}, {7, 5}}}}, "",
+      {"MultiLineString: a line a part",
+       {0, kCode, {{{"12"}, "MULTILINESTRING ((0 0,1 1),(5 5,6 6,7 5))"}}},
+       {"--drawing"},
+       false,
+       {{12, {{0, 0}, {1, 1}}}, {12, {{5, 5}, {6, 6}, {7, 5}}}},
+       "",
        "{IN}: 2 parts of 1 MultiLineString or polygon became 2 lines, a line a part\n"},
       {"Polygon with a hole: a line a ring",
-       {0, kCode, {{{"12"}, "POLYGON ((0 0,10 0,10 10,0 0),(2 2,3 2,3 3,2 2))"}}}, {"--drawing"}, false,
-       {{12, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}}, {12, {{2, 2}, {3, 2}, {3, 3}, {2, 2}}}}, "",
+       {0, kCode, {{{"12"}, "POLYGON ((0 0,10 0,10 10,0 0),(2 2,3 2,3 3,2 2))"}}},
+       {"--drawing"},
+       false,
+       {{12, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}}, {12, {{2, 2}, {3, 2}, {3, 3}, {2, 2}}}},
+       "",
        "{IN}: 2 parts of 1 MultiLineString or polygon became 2 lines, a line a part\n"},
       {"MultiPolygon: every ring of every polygon",
-       {0, kCode, {{{"251"}, "MULTIPOLYGON (((0 0,1 0,1 1,0 0)),((5 5,6 5,6 6,5 5)))"}}}, {"--drawing"}, false,
-       {{251, {{0, 0}, {1, 0}, {1, 1}, {0, 0}}}, {251, {{5, 5}, {6, 5}, {6, 6}, {5, 5}}}}, "",
+       {0, kCode, {{{"251"}, "MULTIPOLYGON (((0 0,1 0,1 1,0 0)),((5 5,6 5,6 6,5 5)))"}}},
+       {"--drawing"},
+       false,
+       {{251, {{0, 0}, {1, 0}, {1, 1}, {0, 0}}}, {251, {{5, 5}, {6, 5}, {6, 6}, {5, 5}}}},
+       "",
        "{IN}: 2 parts of 1 MultiLineString or polygon became 2 lines, a line a part\n"},
       {"piece codes: a Polygon with a hole and a MultiPolygon, each one line of its rings",
-       {0, kCode,
+       {0,
+        kCode,
         {{{"450"}, "POLYGON ((0 0,10 0,10 10,0 0),(2 2,3 2,3 3,2 2))"},
-         {{"451"}, "MULTIPOLYGON (((0 0,1 0,1 1,0 0)),((5 5,6 5,6 6,5 5),(5.5 5.25,5.75 5.25,5.75 5.5,5.5 5.25)))"}}},
-       {"--drawing"}, false,
+         {{"451"},
+          "MULTIPOLYGON (((0 0,1 0,1 1,0 0)),((5 5,6 5,6 6,5 5),(5.5 5.25,5.75 5.25,5.75 5.5,5.5 5.25)))"}}},
+       {"--drawing"},
+       false,
        {{450, {{0, 0}, {10, 0}, {10, 10}, {0, 0}, {2, 2}, {3, 2}, {3, 3}, {2, 2}}},
-        {451, {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {5, 5}, {6, 5}, {6, 6}, {5, 5},
-               {5.5, 5.25}, {5.75, 5.25}, {5.75, 5.5}, {5.5, 5.25}}}},
-       "", "{IN}: 5 parts of 2 MultiLineStrings or polygons of piece codes became 2 lines of closed rings, a line a "
-           "geometry\n"},
+        {451,
+         {{0, 0},
+          {1, 0},
+          {1, 1},
+          {0, 0},
+          {5, 5},
+          {6, 5},
+          {6, 6},
+          {5, 5},
+          {5.5, 5.25},
+          {5.75, 5.25},
+          {5.75, 5.5},
+          {5.5, 5.25}}}},
+       "",
+       "{IN}: 5 parts of 2 MultiLineStrings or polygons of piece codes became 2 lines of closed rings, a "
+       "line a "
+       "geometry\n"},
       {"piece code: a MultiLineString's open part closed, a one-point part doubled",
-       {0, kCode, {{{"499"}, "MULTILINESTRING ((0 0,1 0,1 1),(4 4),(2 2,3 2,2 2))"}}}, {"--drawing"}, false,
-       {{499, {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {4, 4}, {4, 4}, {2, 2}, {3, 2}, {2, 2}}}}, "",
+       {0, kCode, {{{"499"}, "MULTILINESTRING ((0 0,1 0,1 1),(4 4),(2 2,3 2,2 2))"}}},
+       {"--drawing"},
+       false,
+       {{499, {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {4, 4}, {4, 4}, {2, 2}, {3, 2}, {2, 2}}}},
+       "",
        "{IN}: 3 parts of 1 MultiLineString or polygon of piece codes became 1 line of closed rings, a line a "
        "geometry (2 open parts closed by repeating their first point)\n"},
       {"piece code on WGS 84: the rings of a map base, stored latitude first",
-       {4326, kCode, {{{"400"}, "MULTILINESTRING ((-75 39,-74 39,-74 40),(-73 38,-72 38,-73 38))"}}}, {"--map"},
-       true, {{400, {{39, -75}, {39, -74}, {40, -74}, {39, -75}, {38, -73}, {38, -72}, {38, -73}}}}, "",
+       {4326, kCode, {{{"400"}, "MULTILINESTRING ((-75 39,-74 39,-74 40),(-73 38,-72 38,-73 38))"}}},
+       {"--map"},
+       true,
+       {{400, {{39, -75}, {39, -74}, {40, -74}, {39, -75}, {38, -73}, {38, -72}, {38, -73}}}},
+       "",
        "{IN}: 2 parts of 1 MultiLineString or polygon of piece codes became 1 line of closed rings, a line a "
        "geometry (1 open part closed by repeating its first point)\n"},
       {"Point, no geometry, an empty line",
-       {0, kCode, {{{"250"}, "POINT (4 5)"}, {{"251"}, nullptr}, {{"252"}, "LINESTRING EMPTY"}}}, {"--drawing"},
-       false, {{250, {{4, 5}}}, {251, {}}, {252, {}}}, ""},
+       {0, kCode, {{{"250"}, "POINT (4 5)"}, {{"251"}, nullptr}, {{"252"}, "LINESTRING EMPTY"}}},
+       {"--drawing"},
+       false,
+       {{250, {{4, 5}}}, {251, {}}, {252, {}}},
+       ""},
       {"code from a text field named by --code-field, aux fields",
-       {0, {{"KIND", OFTString}, {"code", OFTReal}, {"aux1", OFTInteger}, {"aux2", OFTReal}},
+       {0,
+        {{"KIND", OFTString}, {"code", OFTReal}, {"aux1", OFTInteger}, {"aux2", OFTReal}},
         {{{"450", "1", "7", "-0.5"}, "LINESTRING (0 0,1 0)"}}},
-       {"--drawing", "--code-field", "KIND"}, false, {{450, {{0, 0}, {1, 0}}, 7, -0.5}}, ""},
+       {"--drawing", "--code-field", "KIND"},
+       false,
+       {{450, {{0, 0}, {1, 0}}, 7, -0.5}},
+       ""},
       {"--code for a feature whose code is null",
-       {0, kCode, {{{""}, "LINESTRING (0 0,1 0)"}, {{"8"}, "LINESTRING (2 0,3 0)"}}}, {"--drawing", "--code", "33"},
-       false, {{33, {{0, 0}, {1, 0}}}, {8, {{2, 0}, {3, 0}}}}, ""},
-      {"a height is dropped, with a warning", {0, kCode, {{{"5"}, "LINESTRING Z (0 0 100,1 1 200)"}}},
-       {"--drawing"}, false, {{5, {{0, 0}, {1, 1}}}}, "2 position(s) had more than two coordinates"},
+       {0, kCode, {{{""}, "LINESTRING (0 0,1 0)"}, {{"8"}, "LINESTRING (2 0,3 0)"}}},
+       {"--drawing", "--code", "33"},
+       false,
+       {{33, {{0, 0}, {1, 0}}}, {8, {{2, 0}, {3, 0}}}},
+       ""},
+      {"a height is dropped, with a warning",
+       {0, kCode, {{{"5"}, "LINESTRING Z (0 0 100,1 1 200)"}}},
+       {"--drawing"},
+       false,
+       {{5, {{0, 0}, {1, 1}}}},
+       "2 position(s) had more than two coordinates"},
       {"map base on WGS 84: longitude, latitude stored latitude first",
-       {4326, kCode, {{{"5"}, "LINESTRING (-75.25 39.5,-75.125 39.75)"}}}, {"--map"}, true,
-       {{5, {{39.5, -75.25}, {39.75, -75.125}}}}, ""},
-      {"a layer named by --layer", {0, kCode, {{{"5"}, "LINESTRING (0 0,1 0)"}}, true},
-       {"--drawing", "--layer", "lines"}, false, {{5, {{0, 0}, {1, 0}}}}, ""},
+       {4326, kCode, {{{"5"}, "LINESTRING (-75.25 39.5,-75.125 39.75)"}}},
+       {"--map"},
+       true,
+       {{5, {{39.5, -75.25}, {39.75, -75.125}}}},
+       ""},
+      {"a layer named by --layer",
+       {0, kCode, {{{"5"}, "LINESTRING (0 0,1 0)"}}, true},
+       {"--drawing", "--layer", "lines"},
+       false,
+       {{5, {{0, 0}, {1, 0}}}},
+       ""},
   };
   for (const GdalImportCase& row : kCases) {
     SCOPED_TRACE(row.name);
@@ -175,7 +228,7 @@ TEST(GdalImport, AMapBaseFromAnotherCoordinateSystemIsOnWgs84) {
 
 struct GdalErrorCase {
   const char* name;
-  Source source;  // written as in.gpkg
+  Source source;                       // written as in.gpkg
   std::vector<std::string> arguments;  // "@NAME" is NAME in the folder
   const char* message;
 };
@@ -183,37 +236,61 @@ struct GdalErrorCase {
 TEST(GdalImport, FaultsEndWithAMessageAndNoBase) {
   const std::string map_fields = "map " + std::string(32, '0') + " 0 0 0 0 0 0 0 0";
   const GdalErrorCase kCases[] = {
-      {"several layers and no --layer", {0, kCode, {}, true}, {"import", "@in.gpkg", "@OUT", "--drawing"},
+      {"several layers and no --layer",
+       {0, kCode, {}, true},
+       {"import", "@in.gpkg", "@OUT", "--drawing"},
        "has 2 layers (lines, other): name one with --layer"},
-      {"a layer it does not have", {0, kCode, {}}, {"import", "@in.gpkg", "@OUT", "--drawing", "--layer", "roads"},
+      {"a layer it does not have",
+       {0, kCode, {}},
+       {"import", "@in.gpkg", "@OUT", "--drawing", "--layer", "roads"},
        "has no layer roads (its layers: lines)"},
-      {"a curve", {0, kCode, {{{"5"}, "CIRCULARSTRING (0 0,1 1,2 0)"}}}, {"import", "@in.gpkg", "@OUT", "--drawing"},
+      {"a curve",
+       {0, kCode, {{{"5"}, "CIRCULARSTRING (0 0,1 1,2 0)"}}},
+       {"import", "@in.gpkg", "@OUT", "--drawing"},
        "a geometry of type \"CIRCULARSTRING\" cannot be taken"},
-      {"a MultiPoint", {0, kCode, {{{"5"}, "LINESTRING (0 0,1 1)"}, {{"5"}, "MULTIPOINT ((0 0),(1 1))"}}},
-       {"import", "@in.gpkg", "@OUT", "--drawing"}, "a MultiPoint geometry cannot be taken"},
-      {"no code field and no --code", {0, {{"KIND", OFTInteger}}, {}}, {"import", "@in.gpkg", "@OUT", "--drawing"},
+      {"a MultiPoint",
+       {0, kCode, {{{"5"}, "LINESTRING (0 0,1 1)"}, {{"5"}, "MULTIPOINT ((0 0),(1 1))"}}},
+       {"import", "@in.gpkg", "@OUT", "--drawing"},
+       "a MultiPoint geometry cannot be taken"},
+      {"no code field and no --code",
+       {0, {{"KIND", OFTInteger}}, {}},
+       {"import", "@in.gpkg", "@OUT", "--drawing"},
        "layer lines has no field \"code\""},
-      {"a code that is no number", {0, {{"code", OFTString}}, {{{"road"}, nullptr}}},
-       {"import", "@in.gpkg", "@OUT", "--drawing"}, "property \"code\" is not a number (\"road\")"},
-      {"a coordinate beyond the single range", {0, kCode, {{{"5"}, "LINESTRING (0 0,1e39 0)"}}},
-       {"import", "@in.gpkg", "@OUT", "--drawing"}, "coordinate 1e+39 is too large for a line data base"},
-      {"x, y of a drawing taken for degrees in a map base", {0, kCode, {{{"5"}, "LINESTRING (0 0,5000 5000)"}}},
+      {"a code that is no number",
+       {0, {{"code", OFTString}}, {{{"road"}, nullptr}}},
+       {"import", "@in.gpkg", "@OUT", "--drawing"},
+       "property \"code\" is not a number (\"road\")"},
+      {"a coordinate beyond the single range",
+       {0, kCode, {{{"5"}, "LINESTRING (0 0,1e39 0)"}}},
+       {"import", "@in.gpkg", "@OUT", "--drawing"},
+       "coordinate 1e+39 is too large for a line data base"},
+      {"x, y of a drawing taken for degrees in a map base",
+       {0, kCode, {{{"5"}, "LINESTRING (0 0,5000 5000)"}}},
        {"import", "@in.gpkg", "@OUT", "--map"},
        "in.gpkg, point 2: latitude 5000 lies beyond 90 degrees north or south; a map base holds latitude and "
        "longitude in degrees (x, y of a drawing go into a drawing base: --drawing)"},
       {"a longitude beyond 360 in a polygon's hole, of a piece code, named by its part and point",
-       {4326, kCode,
-        {{{"5"}, "LINESTRING (0 0,1 1)"}, {{"450"}, "POLYGON ((0 0,10 0,10 10,0 0),(2 2,3 2,-360.5 3,2 2))"}}},
+       {4326,
+        kCode,
+        {{{"5"}, "LINESTRING (0 0,1 1)"},
+         {{"450"}, "POLYGON ((0 0,10 0,10 10,0 0),(2 2,3 2,-360.5 3,2 2))"}}},
        {"import", "@in.gpkg", "@OUT", "--map"},
        "in.gpkg, part 2, point 3: longitude -360.5 lies beyond 360 degrees east or west"},
       {"an export of a map base imported as a drawing base",
        {0, {{"code", OFTReal}, {"linebase", OFTString}}, {{{"", map_fields}, nullptr}}},
-       {"import", "@in.gpkg", "@OUT", "--drawing"}, "was exported from a map base: import it with --map"},
-      {"--layer for a CSV", {}, {"import", "@none.csv", "@OUT", "--drawing", "--layer", "x"},
+       {"import", "@in.gpkg", "@OUT", "--drawing"},
+       "was exported from a map base: import it with --map"},
+      {"--layer for a CSV",
+       {},
+       {"import", "@none.csv", "@OUT", "--drawing", "--layer", "x"},
        "--layer names a layer of a source GDAL reads"},
-      {"a file GDAL does not read", {}, {"import", "@in.gpkg.txt", "@OUT", "--drawing"},
+      {"a file GDAL does not read",
+       {},
+       {"import", "@in.gpkg.txt", "@OUT", "--drawing"},
        "name it .geojson, .json or .csv"},
-      {"a format GDAL does not write", {}, {"export", "@in.gpkg", "@out.x", "--format", "NoSuchFormat"},
+      {"a format GDAL does not write",
+       {},
+       {"export", "@in.gpkg", "@out.x", "--format", "NoSuchFormat"},
        "--format NoSuchFormat: GDAL has no vector format of that name that it can write"},
   };
   for (const GdalErrorCase& row : kCases) {
@@ -231,7 +308,7 @@ struct ExportedFeature {
   std::string base_fields;  // the field of the base's own values, or ""
   double code, aux1, aux2;
   std::vector<std::array<double, 2>> positions;  // x, y: longitude, latitude in a map base
-  bool nan_position = false;  // one position NaN, NaN: no points
+  bool nan_position = false;                     // one position NaN, NaN: no points
 };
 
 struct ExportedLayer {
@@ -260,11 +337,13 @@ ExportedLayer ReadExport(const fs::path& path) {
   }
   for (auto& feature : layer) {
     ExportedFeature row{feature->GetFieldAsInteger64("line"), feature->GetFieldAsString("linebase"),
-                        feature->GetFieldAsDouble("code"), feature->GetFieldAsDouble("aux1"),
-                        feature->GetFieldAsDouble("aux2"), {}};
-    if (const OGRGeometry* geometry = feature->GetGeometryRef(); geometry != nullptr && !geometry->IsEmpty()) {
+                        feature->GetFieldAsDouble("code"),    feature->GetFieldAsDouble("aux1"),
+                        feature->GetFieldAsDouble("aux2"),    {}};
+    if (const OGRGeometry* geometry = feature->GetGeometryRef();
+        geometry != nullptr && !geometry->IsEmpty()) {
       EXPECT_EQ(wkbFlatten(geometry->getGeometryType()), wkbLineString);
-      for (const OGRPoint& point : *geometry->toLineString()) row.positions.push_back({point.getX(), point.getY()});
+      for (const OGRPoint& point : *geometry->toLineString())
+        row.positions.push_back({point.getX(), point.getY()});
       if (row.positions.size() == 1 && std::isnan(row.positions[0][0]) && std::isnan(row.positions[0][1])) {
         row.nan_position = true;
         row.positions.clear();
@@ -314,7 +393,8 @@ TEST(GdalExport, LinesAsFeaturesWithTheirFieldsOnTheirCoordinateSystem) {
     ASSERT_EQ(layer.features.size(), 4u);
     // The base's own fields first: variant, header block, control points as x, y.
     const std::string header = row.map ? "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf" : "a0a1a2a3a4a5a6a7";
-    const std::string control = row.map ? " -2.25 1.5 -4.5 3 -6.75 4.5 -9 6" : " 1.5 -2.25 3 -4.5 4.5 -6.75 6 -9";
+    const std::string control =
+        row.map ? " -2.25 1.5 -4.5 3 -6.75 4.5 -9 6" : " 1.5 -2.25 3 -4.5 4.5 -6.75 6 -9";
     // FlatGeobuf (as GDAL writes it) keeps no feature without a geometry:
     // there, no points are one position NaN, NaN.
     const bool nan_for_none = linebase::FileKind(row.file) == ".fgb";
@@ -353,8 +433,8 @@ TEST(GdalExport, AnExportReplacesAllFilesOfAnEarlierOne) {
   ASSERT_TRUE(fs::exists(directory.Path() / "lines.prj"));
   const Result result = Linebase({"export", (directory.Path() / "D").string(), shapefile});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(FilesIn(directory.Path()),
-            (std::set<std::string>{"M.NDX", "M.LSF", "D.NDX", "D.LSF", "lines.shp", "lines.shx", "lines.dbf"}));
+  EXPECT_EQ(FilesIn(directory.Path()), (std::set<std::string>{"M.NDX", "M.LSF", "D.NDX", "D.LSF", "lines.shp",
+                                                              "lines.shx", "lines.dbf"}));
   EXPECT_FALSE(ReadExport(shapefile).has_crs);
 }
 

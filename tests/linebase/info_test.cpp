@@ -21,13 +21,14 @@ void SetSingle(Bytes& bytes, std::size_t offset, double value) {
 TEST(Info, ReportsEveryInconsistencyOfADamagedBase) {
   TempDirectory directory;
   testing_support::BaseBuilder builder(false);
-  builder.Line(5, {{1, 1}, {2, 2}, {3, 3}})  // line 1: records 6-8, sound
-      .Record(0, 3, 12)                      // line 2: a point number not above 0
-      .Record(9, 7, 12)                      // line 3: LastPoint < FirstPoint
-      .Record(7, 50, 450)                    // line 4: past the end (the file ends at record 9)
-      .Record(2, 3, 250)                     // line 5: in the records of the control points
-      .Points({{9, 9}})                      // record 9, in no line
-      .LineCount(7);                         // two more lines than the index holds
+  builder
+      .Line(5, {{1, 1}, {2, 2}, {3, 3}})  // line 1: records 6-8, sound
+      .Record(0, 3, 12)                   // line 2: a point number not above 0
+      .Record(9, 7, 12)                   // line 3: LastPoint < FirstPoint
+      .Record(7, 50, 450)                 // line 4: past the end (the file ends at record 9)
+      .Record(2, 3, 250)                  // line 5: in the records of the control points
+      .Points({{9, 9}})                   // record 9, in no line
+      .LineCount(7);                      // two more lines than the index holds
   BaseBytes base = builder.Build();
   SetSingle(base.index, 8, 100);  // PointRecordsUsed beyond the file's 9 records
   testing_support::PutBase(directory.Path(), "DAMAGED", base);
@@ -41,12 +42,9 @@ TEST(Info, ReportsEveryInconsistencyOfADamagedBase) {
     const char* detail;
   };
   static const Finding kFindings[] = {
-      {"past the end of the point file", "1 line (4)"},
-      {"point number not above 0", "1 line (2)"},
-      {"LastPoint < FirstPoint - 1", "1 line (3)"},
-      {"starts in point records 1-5", "1 line (5)"},
-      {"PointRecordsUsed 100 lies beyond", "9 records"},
-      {"LineCount 7 claims more lines", "5 line records"},
+      {"past the end of the point file", "1 line (4)"},  {"point number not above 0", "1 line (2)"},
+      {"LastPoint < FirstPoint - 1", "1 line (3)"},      {"starts in point records 1-5", "1 line (5)"},
+      {"PointRecordsUsed 100 lies beyond", "9 records"}, {"LineCount 7 claims more lines", "5 line records"},
   };
   for (const Finding& finding : kFindings) {
     SCOPED_TRACE(finding.what);
@@ -81,7 +79,8 @@ TEST(Info, FiguresOfASoundBase) {
   EXPECT_TRUE(HasRow(out, {"whole-line", "2", "3"})) << out;
   EXPECT_TRUE(HasRow(out, {"piece", "1", "4"})) << out;
   EXPECT_TRUE(HasRow(out, {"copied", "1", "0"})) << out;
-  EXPECT_NE(LineWith(out, "bounding box").find("latitude 38.5 .. 41, longitude -76 .. -74"), std::string::npos)
+  EXPECT_NE(LineWith(out, "bounding box").find("latitude 38.5 .. 41, longitude -76 .. -74"),
+            std::string::npos)
       << out;
   // The helper's header block (a0 a1 ...) and first control point.
   EXPECT_NE(LineWith(out, "header block").find("a0a1a2a3a4a5a6a7a8a9aaabacadaeaf"), std::string::npos) << out;
@@ -114,10 +113,10 @@ TEST(Info, MentionsPartialFilesLeftBesideTheBase) {
 struct VariantCase {
   const char* name;
   bool map;
-  std::size_t points;       // line points after the 5 leading records
-  double used;              // PointRecordsUsed written, or < 0 for the true one
+  std::size_t points;  // line points after the 5 leading records
+  double used;         // PointRecordsUsed written, or < 0 for the true one
   std::vector<std::string> options;
-  const char* expected;     // in the variant line, or in the error
+  const char* expected;  // in the variant line, or in the error
 };
 
 TEST(Info, TellsTheVariantFromTheFiles) {
@@ -126,7 +125,12 @@ TEST(Info, TellsTheVariantFromTheFiles) {
       {"drawing base of an even number of records", false, 3, -1, {}, "PointRecordsUsed counts 8-byte"},
       {"map base", true, 3, -1, {}, "PointRecordsUsed counts 16-byte"},
       {"map base with a damaged PointRecordsUsed", true, 3, 77, {}, "the last line ends at the last 16-byte"},
-      {"drawing base with a damaged PointRecordsUsed", false, 3, 77, {}, "the last line ends at the last 8-byte"},
+      {"drawing base with a damaged PointRecordsUsed",
+       false,
+       3,
+       77,
+       {},
+       "the last line ends at the last 8-byte"},
       {"forced by --map", false, 3, 77, {"--map"}, "given by --map"},
       {"nothing tells", false, 1, 77, {}, "cannot tell whether"},
   };
@@ -189,7 +193,9 @@ double F(float value) { return static_cast<double>(value); }
 TEST(Dump, LinesOfTheRangeWithTheirPointsAsStored) {
   TempDirectory directory;
   testing_support::PutBase(directory.Path(), "D",
-                           CanonicalBase(false, {{5, {{0.5, 0.25}}}, {12, {{F(1.1f), F(-2.2f)}, {F(3.3f), F(4.4f)}}, 7, 8}, {250, {{5, 5}}}}));
+                           CanonicalBase(false, {{5, {{0.5, 0.25}}},
+                                                 {12, {{F(1.1f), F(-2.2f)}, {F(3.3f), F(4.4f)}}, 7, 8},
+                                                 {250, {{5, 5}}}}));
   const Result result = Linebase({"dump", (directory.Path() / "D").string(), "--lines", "2-2"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(LineWith(result.out, "line 1:"), "");
@@ -214,7 +220,8 @@ TEST(Dump, LinesOfTheRangeWithTheirPointsAsStored) {
 
 TEST(Dump, MapPointsLatitudeFirstAtFullPrecision) {
   TempDirectory directory;
-  testing_support::PutBase(directory.Path(), "M", CanonicalBase(true, {{5, {{39.1234567890123, -75.9876543210987}}}}));
+  testing_support::PutBase(directory.Path(), "M",
+                           CanonicalBase(true, {{5, {{39.1234567890123, -75.9876543210987}}}}));
   const Result result = Linebase({"dump", (directory.Path() / "M").string()});
   ASSERT_EQ(result.status, 0) << result.err;
   std::istringstream lines(result.out);

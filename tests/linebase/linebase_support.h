@@ -52,14 +52,15 @@ struct ProgramRun {
 };
 
 // The built program, run in the folder, with its peak memory.
-inline ProgramRun LinebaseProgram(const std::filesystem::path& directory, const std::vector<std::string>& arguments) {
+inline ProgramRun LinebaseProgram(const std::filesystem::path& directory,
+                                  const std::vector<std::string>& arguments) {
   const std::filesystem::path out_path = directory / "program-stdout.txt";
   const std::filesystem::path err_path = directory / "program-stderr.txt";
   ProgramRun run;
   const pid_t child = ::fork();
   if (child == 0) {
-    if (std::freopen(out_path.c_str(), "w", stdout) == nullptr || std::freopen(err_path.c_str(), "w", stderr) == nullptr ||
-        ::chdir(directory.c_str()) != 0) {
+    if (std::freopen(out_path.c_str(), "w", stdout) == nullptr ||
+        std::freopen(err_path.c_str(), "w", stderr) == nullptr || ::chdir(directory.c_str()) != 0) {
       ::_exit(127);
     }
     std::vector<char*> argv;
@@ -87,7 +88,8 @@ inline ProgramRun LinebaseProgram(const std::filesystem::path& directory, const 
 
 inline std::set<std::string> FilesIn(const std::filesystem::path& directory) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.insert(entry.path().filename());
   return names;
 }
 
@@ -166,18 +168,21 @@ inline void ExpectRefused(const std::filesystem::path& directory, const std::vec
 
 // Checks the files of a base written by import: the expected lines (points
 // as stored) and a zero header block and control points.
-inline void ExpectImportedBase(const Bytes& index, const Bytes& points, bool map, const std::vector<TestLine>& lines) {
+inline void ExpectImportedBase(const Bytes& index, const Bytes& points, bool map,
+                               const std::vector<TestLine>& lines) {
   const BaseBytes expected = CanonicalBase(map, lines);
   const std::size_t leading = 5 * (map ? 16 : 8);
   EXPECT_EQ(index, expected.index);
   ASSERT_EQ(points.size(), expected.points.size());
   EXPECT_EQ(Bytes(points.begin(), points.begin() + leading), Bytes(leading, 0));
-  EXPECT_EQ(Bytes(points.begin() + leading, points.end()), Bytes(expected.points.begin() + leading, expected.points.end()));
+  EXPECT_EQ(Bytes(points.begin() + leading, points.end()),
+            Bytes(expected.points.begin() + leading, expected.points.end()));
 }
 
 // The text with each "{IN}" in it replaced by the name of the input.
 inline std::string WithInput(std::string text, const std::string& input) {
-  for (std::size_t at = text.find("{IN}"); at != std::string::npos; at = text.find("{IN}", at + input.size())) {
+  for (std::size_t at = text.find("{IN}"); at != std::string::npos;
+       at = text.find("{IN}", at + input.size())) {
     text.replace(at, 4, input);
   }
   return text;

@@ -59,17 +59,19 @@ TEST(InMemory, ExportThenImportGivesTheSameBaseAndLeavesOnlyWhatWasAskedFor) {
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(files.Get("COPY.NDX"), row.base.index);
     EXPECT_EQ(files.Get("COPY.LSF"), row.base.points);
-    EXPECT_EQ(files.Names(), (std::vector<std::string>{"COPY.LSF", "COPY.NDX", "IN.LSF", "IN.NDX", row.file}));
+    EXPECT_EQ(files.Names(),
+              (std::vector<std::string>{"COPY.LSF", "COPY.NDX", "IN.LSF", "IN.NDX", row.file}));
   }
 }
 
 TEST(InMemory, InfoOfABaseInMemoryIsTheReportOfItsFindings) {
   MemoryFileSystem files;
   testing_support::BaseBuilder builder(false);
-  builder.Line(5, {{1, 1}, {2, 2}})  // line 1: records 6-7
-      .Record(0, 3, 12)              // line 2: skipped by the filters
-      .Record(7, 50, 450)            // line 3: past the end of the point file
-      .LineCount(4.5);               // not whole, and more than the index holds
+  builder
+      .Line(5, {{1, 1}, {2, 2}})  // line 1: records 6-7
+      .Record(0, 3, 12)           // line 2: skipped by the filters
+      .Record(7, 50, 450)         // line 3: past the end of the point file
+      .LineCount(4.5);            // not whole, and more than the index holds
   PutBase(files, "B", builder.Build());
   files.Put("B.NDX", [&] {
     testing_support::Bytes index = files.Get("B.NDX");
@@ -78,7 +80,8 @@ TEST(InMemory, InfoOfABaseInMemoryIsTheReportOfItsFindings) {
   }());
 
   const linebase::BaseLocation location = linebase::LocateInputBase(files, "B");
-  const linebase::VariantChoice choice = linebase::ChooseVariant(files, location, linebase::Variant::kDrawing);
+  const linebase::VariantChoice choice =
+      linebase::ChooseVariant(files, location, linebase::Variant::kDrawing);
   const linebase::BaseFindings<float> findings = linebase::Examine<float>(files, location, choice);
   EXPECT_TRUE(findings.index_record_partial);
   EXPECT_TRUE(findings.line_count_not_whole);
@@ -109,7 +112,9 @@ TEST(InMemory, AFullDiskEndsTheCommandWithNoFileLeft) {
   };
   const Case kCases[] = {
       {"export", {"export", "IN", "out.geojson"}, "linebase: cannot write out.geojson: Disk full\n"},
-      {"compare drawing", {"compare", "IN", "IN", "both.svg"}, "linebase: cannot write both.svg: Disk full\n"},
+      {"compare drawing",
+       {"compare", "IN", "IN", "both.svg"},
+       "linebase: cannot write both.svg: Disk full\n"},
       {"import", {"import", "in.csv", "COPY", "--drawing"}, "linebase: Disk full: COPY.LSF\n"},
   };
   for (const Case& row : kCases) {
@@ -148,10 +153,15 @@ TEST(InMemory, FilesThatCannotBeOpenedAreToldWithTheSystemsReason) {
     const char* message;
   };
   const Case kCases[] = {
-      {"in.csv", {"import", "in.csv", "COPY", "--drawing"}, "linebase: cannot open in.csv: Permission denied\n"},
+      {"in.csv",
+       {"import", "in.csv", "COPY", "--drawing"},
+       "linebase: cannot open in.csv: Permission denied\n"},
       {"IN.LSF", {"info", "IN"}, "linebase: cannot open IN.LSF: Permission denied\n"},
-      {"out.csv.partial", {"export", "IN", "out.csv"}, "linebase: cannot create out.csv: Permission denied\n"},
-      {"COPY.NDX.partial", {"import", "in.csv", "COPY", "--drawing"},
+      {"out.csv.partial",
+       {"export", "IN", "out.csv"},
+       "linebase: cannot create out.csv: Permission denied\n"},
+      {"COPY.NDX.partial",
+       {"import", "in.csv", "COPY", "--drawing"},
        "linebase: cannot create the base COPY: Permission denied\n"},
   };
   for (const Case& row : kCases) {
@@ -179,7 +189,8 @@ TEST(InMemory, DumpLabelsThePointsInTheStoredOrderAndRefusesLinesBeyondTheBase) 
   };
   static const BaseBytes kEmpty = CanonicalBase(true, {});
   constexpr char kMapHeader[] =
-      "# B: map base, 2 lines; each line record, then its points in the order the base stores them: point latitude "
+      "# B: map base, 2 lines; each line record, then its points in the order the base stores them: point "
+      "latitude "
       "longitude (latitude first)\n";
   constexpr char kBeyond[] = "linebase: --lines %s goes beyond the lines of B: it has %s\n";
   const auto beyond = [&](const std::string& range, const std::string& has) {
@@ -189,17 +200,30 @@ TEST(InMemory, DumpLabelsThePointsInTheStoredOrderAndRefusesLinesBeyondTheBase) 
     return text;
   };
   const Case kCases[] = {
-      {"a map base: latitude, longitude", Map(), {}, std::string(kMapHeader) +
-           "line 1: code 12, aux1 3, aux2 4, FirstPoint 6, LastPoint 7, 2 points\n1 39.125 -75.5\n2 39.25 -75.25\n"
+      {"a map base: latitude, longitude",
+       Map(),
+       {},
+       std::string(kMapHeader) +
+           "line 1: code 12, aux1 3, aux2 4, FirstPoint 6, LastPoint 7, 2 points\n1 39.125 -75.5\n2 39.25 "
+           "-75.25\n"
            "line 2: code 5, aux1 0, aux2 0, FirstPoint 8, LastPoint 8, 1 point\n1 0.1 0.2\n",
-       false, ""},
-      {"a drawing base: x, y", Drawing(), {"--lines", "1"},
-       "# B: drawing base, 3 lines; each line record, then its points in the order the base stores them: point x y\n"
+       false,
+       ""},
+      {"a drawing base: x, y",
+       Drawing(),
+       {"--lines", "1"},
+       "# B: drawing base, 3 lines; each line record, then its points in the order the base stores them: "
+       "point x y\n"
        "line 1: code 5, aux1 1, aux2 2, FirstPoint 6, LastPoint 8, 3 points\n1 0 0\n2 1.5 -2.25\n3 3 4\n",
-       false, ""},
+       false,
+       ""},
       {"the last line to the end", Map(), {"--lines", "2-"}, std::string(kMapHeader) + "line 2:", true, ""},
       {"the last line by number", Map(), {"--lines", "2-2"}, std::string(kMapHeader) + "line 2:", true, ""},
-      {"a range past the last line", Map(), {"--lines", "2-3"}, "", false,
+      {"a range past the last line",
+       Map(),
+       {"--lines", "2-3"},
+       "",
+       false,
        beyond("2-3", "2 lines (2- gives the lines from 2 to its last)")},
       {"one line past the last", Map(), {"--lines", "3"}, "", false, beyond("3", "2 lines")},
       {"from a line past the last to the end", Map(), {"--lines", "5-"}, "", false, beyond("5-", "2 lines")},
@@ -225,7 +249,8 @@ TEST(InMemory, DumpLabelsThePointsInTheStoredOrderAndRefusesLinesBeyondTheBase) 
 
 TEST(InMemory, InfoOfAMapBaseFindsPointsThatAreNoPositionOnTheGlobe) {
   constexpr char kFinding[] =
-      "points that are no position on the globe (latitude beyond 90 degrees north or south, longitude beyond 360 east "
+      "points that are no position on the globe (latitude beyond 90 degrees north or south, longitude beyond "
+      "360 east "
       "or west, or not a finite number; x, y of a drawing base read as a map base?): ";
   struct Case {
     const char* name;
@@ -234,15 +259,22 @@ TEST(InMemory, InfoOfAMapBaseFindsPointsThatAreNoPositionOnTheGlobe) {
     std::string inconsistency;    // the line info gives, or "" for none at all
   };
   const Case kCases[] = {
-      {"the poles and longitudes of 360 are positions", true,
-       {{5, {{90, -360}, {-90, 360}}}, {450, {{0, 0}, {45.5, 190}, {0, 0}}}}, ""},
-      {"a latitude of a drawing's y", true, {{5, {{10, 10}}}, {5, {{5000, 12}, {6000, 12}}}},
-       std::string(kFinding) + "1 line (2); the first, line 2 point 1: latitude 5000 lies beyond 90 degrees north or "
-                               "south"},
-      {"longitude and latitude beyond, in two lines", true,
+      {"the poles and longitudes of 360 are positions",
+       true,
+       {{5, {{90, -360}, {-90, 360}}}, {450, {{0, 0}, {45.5, 190}, {0, 0}}}},
+       ""},
+      {"a latitude of a drawing's y",
+       true,
+       {{5, {{10, 10}}}, {5, {{5000, 12}, {6000, 12}}}},
+       std::string(kFinding) +
+           "1 line (2); the first, line 2 point 1: latitude 5000 lies beyond 90 degrees north or "
+           "south"},
+      {"longitude and latitude beyond, in two lines",
+       true,
        {{5, {{10, 10}, {10, -360.5}}}, {5, {{1, 1}}}, {12, {{-90.25, 0}}}},
-       std::string(kFinding) + "2 lines (1, 3); the first, line 1 point 2: longitude -360.5 lies beyond 360 degrees "
-                               "east or west"},
+       std::string(kFinding) +
+           "2 lines (1, 3); the first, line 1 point 2: longitude -360.5 lies beyond 360 degrees "
+           "east or west"},
       {"a drawing base's x, y are no degrees", false, {{5, {{5000, 12}, {6000, -9000}}}}, ""},
   };
   for (const Case& row : kCases) {
@@ -288,8 +320,9 @@ TEST(InMemory, AnExportIsWrittenAsAPartialFileThatReplacesTheOldOneWhole) {
       other.Abandon();
       EXPECT_EQ(ReadBack(files, "out.csv"), "old output\n");
     } else {
-      EXPECT_EQ(result.err, "linebase: 1 line(s) of IN have no readable points (see linebase info); exported with "
-                            "their code and no points\n");
+      EXPECT_EQ(result.err,
+                "linebase: 1 line(s) of IN have no readable points (see linebase info); exported with "
+                "their code and no points\n");
       EXPECT_EQ(ReadBack(files, "out.csv").rfind("# linebase drawing base IN\n", 0), 0u);
     }
     EXPECT_EQ(files.Names(), (std::vector<std::string>{"IN.LSF", "IN.NDX", "out.csv"}));

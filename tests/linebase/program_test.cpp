@@ -78,7 +78,8 @@ TEST(Program, ALargeBaseStreamsOutAndInInLittleMemory) {
 #endif
   TempDirectory directory;
   // About 1.6 million points.
-  const std::string command = std::string("'") + MAKE_SAMPLE_PATH + "' '" + directory.Path().string() + "' 600";
+  const std::string command =
+      std::string("'") + MAKE_SAMPLE_PATH + "' '" + directory.Path().string() + "' 600";
   ASSERT_EQ(std::system(command.c_str()), 0);
   // The libraries the program loads (GDAL's among them) take memory before a
   // command begins: what a command uses is counted on top of that.

@@ -18,17 +18,18 @@ void SmallDrawing(const fs::path& directory, const std::string& name) {
   // All three kinds, a one-point and a pointless line, values near the ends
   // of the single range, and auxiliary values in the last line (which
   // reappear in bytes 12-19 of the index header).
-  testing_support::PutBase(directory, name,
-                           CanonicalBase(false, {
-                                                    {5, {{0, 0}, {1.5, -2.25}, {-3.75, 1e30}, {0.1, 1e-30}}, 1, 2},
-                                                    {450, {{0, 0}, {4, 0}, {4, 4}, {0, 0}, {9, 9}, {8, 9}, {9, 9}}},
-                                                    {250, {{123.456, -98765.4}, {3.0e-38, 1.7e38}}, -1, 0.5},
-                                                    // Values a fixed-point number field holds only when wide.
-                                                    {-123456789, {{1, 1}}, 1e-30, 1.7e38},
-                                                    {12, {{7, 8}}},
-                                                    {99.5, {}},
-                                                    {-3, {{-1, -1}, {1, 1}}, 6, -7},
-                                                }));
+  testing_support::PutBase(
+      directory, name,
+      CanonicalBase(false, {
+                               {5, {{0, 0}, {1.5, -2.25}, {-3.75, 1e30}, {0.1, 1e-30}}, 1, 2},
+                               {450, {{0, 0}, {4, 0}, {4, 4}, {0, 0}, {9, 9}, {8, 9}, {9, 9}}},
+                               {250, {{123.456, -98765.4}, {3.0e-38, 1.7e38}}, -1, 0.5},
+                               // Values a fixed-point number field holds only when wide.
+                               {-123456789, {{1, 1}}, 1e-30, 1.7e38},
+                               {12, {{7, 8}}},
+                               {99.5, {}},
+                               {-3, {{-1, -1}, {1, 1}}, 6, -7},
+                           }));
 }
 
 void SmallMap(const fs::path& directory, const std::string& name) {

@@ -116,10 +116,8 @@ TEST(View, ThePageHoldsTheLinesOfBothBasesAndWhichPointsWereKept) {
       {12, {}},
   };
   const std::vector<TestLine> after = {
-      {5, {{0, 0}, {2, 0}, {4, 0}}},
-      {450, {{0, 30}, {4, 30}, {0, 30}, {6, 30}, {7, 31}, {6, 30}, {9, 30}}},
-      {250, {{0, 40}, {1, 41}}},
-      {12, {}},
+      {5, {{0, 0}, {2, 0}, {4, 0}}}, {450, {{0, 30}, {4, 30}, {0, 30}, {6, 30}, {7, 31}, {6, 30}, {9, 30}}},
+      {250, {{0, 40}, {1, 41}}},     {12, {}},
       {99, {{5, 5}, {6, 6}}},  // a code BEFORE has no line of
   };
   testing_support::PutBase(directory.Path(), "BEFORE", CanonicalBase(false, before));
@@ -200,8 +198,8 @@ TEST(View, TheReportIsCompares) {
                                                 }));
   const Page page(View(directory.Path(), {"BEFORE", "AFTER"}));
   const Json meta = page.Meta();
-  const Result compared = Linebase({"compare", (directory.Path() / "BEFORE").string(),
-                                    (directory.Path() / "AFTER").string(), "--json"});
+  const Result compared = Linebase(
+      {"compare", (directory.Path() / "BEFORE").string(), (directory.Path() / "AFTER").string(), "--json"});
   ASSERT_EQ(compared.status, 0) << compared.err;
   Json report = meta["report"];
   // The page adds the share of kept points that compare's text shows.
@@ -280,7 +278,8 @@ TEST(View, RefusesWhatItCannotShow) {
   static const Case kCases[] = {
       {{"view", "@D", "@out.svg"}, "the view is an HTML page: name it .html"},
       {{"view", "@D", "@M", "@out.html"}, "view takes two bases of one variant"},
-      {{"view", "@M", "@out.html", "--ellipsoid", "6378137,6356752"}, "--ellipsoid is for the report of a run"},
+      {{"view", "@M", "@out.html", "--ellipsoid", "6378137,6356752"},
+       "--ellipsoid is for the report of a run"},
       {{"view", "@D", "@D", "@out.html", "--projection", "@P.PRM"}, "--projection is for map bases"},
       {{"view", "@D", "@NONE", "@out.html"}, "NONE is not a line data base"},
       {{"view", "@out.html"}, "usage: linebase view BEFORE [AFTER] OUT.html"},

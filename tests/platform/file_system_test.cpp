@@ -180,7 +180,8 @@ TEST(FileReplacement, AFailedRenameLeavesThePointFileWithoutItsIndex) {
     }
   }
   EXPECT_EQ(files.Names(), std::vector<std::string>{"B.LSF"});
-  EXPECT_EQ(files.Get("B.LSF"), (platform::MemoryFileSystem::Bytes{'o', 'l', 'd', ' ', 'p', 'o', 'i', 'n', 't', 's'}));
+  EXPECT_EQ(files.Get("B.LSF"),
+            (platform::MemoryFileSystem::Bytes{'o', 'l', 'd', ' ', 'p', 'o', 'i', 'n', 't', 's'}));
 }
 
 // A link names the file replaced: the link stays, the file it leads to is
@@ -191,7 +192,8 @@ TEST(PosixFileSystem, ALinkedFileIsReplacedWhereItLies) {
   fs::create_directory(real);
   platform::PosixFileSystem files;
   files.OpenForUpdate((real / "target.NDX").string())->Close();
-  fs::permissions(real / "target.NDX", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::permissions(real / "target.NDX",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink("real/target.NDX", directory.Path() / "B.NDX");
   const std::string name = (directory.Path() / "B.NDX").string();
   EXPECT_EQ(platform::PartialName(files, name), (real / "target.NDX.partial").string());
@@ -214,7 +216,8 @@ TEST(PosixFileSystem, OnlyARegularFileIsReplaced) {
   platform::PosixFileSystem files;
   fs::create_directory(directory.Path() / "FOLDER");
   ASSERT_EQ(::mkfifo((directory.Path() / "FIFO").c_str(), 0644), 0);
-  const std::pair<const char*, const char*> cases[] = {{"FOLDER", "Path is a directory"}, {"FIFO", "Bad file mode"}};
+  const std::pair<const char*, const char*> cases[] = {{"FOLDER", "Path is a directory"},
+                                                       {"FIFO", "Bad file mode"}};
   for (const auto& [name, reason] : cases) {
     platform::FileReplacement replacement(files);
     try {

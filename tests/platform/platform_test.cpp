@@ -20,11 +20,10 @@ struct ReplyCase {
 };
 
 const ReplyCase kReplies[] = {
-    {"2", 2},         {" -2 ", -2},     {"+2.5", 2.5},    {".5", 0.5},      {"5.", 5},
-    {"1e3", 1000},    {"1E-2", 0.01},   {"\t7\t", 7},     {"-0", 0},        {"1e-400", 0},
-    {"", {}},         {"   ", {}},      {"abc", {}},      {"1.5.2", {}},    {"1e", {}},
-    {"e5", {}},       {".", {}},        {"+", {}},        {"1 2", {}},      {"inf", {}},
-    {"nan", {}},      {"0x10", {}},     {"1e999", {}},    {"1,5", {}},      {"--1", {}},
+    {"2", 2},     {" -2 ", -2},  {"+2.5", 2.5}, {".5", 0.5}, {"5.", 5},   {"1e3", 1000}, {"1E-2", 0.01},
+    {"\t7\t", 7}, {"-0", 0},     {"1e-400", 0}, {"", {}},    {"   ", {}}, {"abc", {}},   {"1.5.2", {}},
+    {"1e", {}},   {"e5", {}},    {".", {}},     {"+", {}},   {"1 2", {}}, {"inf", {}},   {"nan", {}},
+    {"0x10", {}}, {"1e999", {}}, {"1,5", {}},   {"--1", {}},
 };
 
 TEST(NumberReply, AcceptsDecimalNumbersOnly) {
@@ -47,7 +46,8 @@ TEST(NumberReply, SinglesAreRoundedOnceFromTheDecimal) {
 }
 
 TEST(TextItems, CommasLineEndsBlanksAndQuotes) {
-  platform::TextItemReader items("P.TXT", "1\r\n  6378206.4 , 6356583.8\n\n   \n75,30, 0,\"W\"\n 12,0,0,\n\x1a garbage");
+  platform::TextItemReader items(
+      "P.TXT", "1\r\n  6378206.4 , 6356583.8\n\n   \n75,30, 0,\"W\"\n 12,0,0,\n\x1a garbage");
   EXPECT_EQ(items.NextInteger(), 1);
   EXPECT_EQ(items.NextNumber(), 6378206.4);
   EXPECT_EQ(items.NextNumber(), 6356583.8);

@@ -17,11 +17,11 @@ using testing_support::RoundTripOnly;
 using testing_support::Slots;
 
 constexpr int kAlbersCode = 2;
-using testing_support::kClarkeA;
-using testing_support::kSphereR;
 using testing_support::Axes;
 using testing_support::kClarke;
+using testing_support::kClarkeA;
 using testing_support::kSphere;
+using testing_support::kSphereR;
 
 // Standard parallels and central meridian, degrees.
 struct Cone {

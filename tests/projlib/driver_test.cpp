@@ -39,8 +39,7 @@ class ScriptedUnit final : public ProjectionUnit {
     }
     return true;
   }
-  bool Forward(double longitude, double latitude, PlanePoint& plane,
-               FailureReport&) const override {
+  bool Forward(double longitude, double latitude, PlanePoint& plane, FailureReport&) const override {
     ++script_.forwards;
     script_.forward_longitude = longitude;
     script_.forward_latitude = latitude;
@@ -48,8 +47,7 @@ class ScriptedUnit final : public ProjectionUnit {
     plane[2] = latitude;
     return true;
   }
-  bool Inverse(double x, double y, GeographicPoint& geographic,
-               FailureReport& report) const override {
+  bool Inverse(double x, double y, GeographicPoint& geographic, FailureReport& report) const override {
     ++script_.inverses;
     geographic[1] = x;
     geographic[2] = y;
@@ -110,8 +108,7 @@ TEST_F(ProjectPoint, EveryDirectionButInverseRunsForward) {
   for (int direction : {0, 1, 3, -2, 32767}) {
     GeographicPoint geographic(10, 20);
     PlanePoint plane;
-    EXPECT_TRUE(module.ProjectPoint(geographic, plane, previous, 5, direction, parameters))
-        << direction;
+    EXPECT_TRUE(module.ProjectPoint(geographic, plane, previous, 5, direction, parameters)) << direction;
     EXPECT_EQ(plane[1], 10 * kDegreesToRadians) << direction;
   }
   EXPECT_EQ(script.forwards, 5);
@@ -133,8 +130,8 @@ TEST_F(ProjectPoint, IllegalCodeReportsAtEveryCallAndWritesNothing) {
     int direction;
   };
   // Code 0 with the previous code at 0 never reaches the initialisation.
-  const Case kCases[] = {{0, kForward}, {0, kInverse}, {-1, kForward}, {9, kInverse},
-                         {32767, kForward}, {-32768, kInverse}};
+  const Case kCases[] = {{0, kForward}, {0, kInverse},     {-1, kForward},
+                         {9, kInverse}, {32767, kForward}, {-32768, kInverse}};
   for (const Case& row : kCases) {
     platform::MemoryConsole table_console;
     ProjectionModule table_module(table_console);
@@ -144,12 +141,11 @@ TEST_F(ProjectPoint, IllegalCodeReportsAtEveryCallAndWritesNothing) {
     GeographicPoint geographic(1, 2);
     PlanePoint plane(3, 4);
     for (int call = 0; call < 3; ++call) {
-      EXPECT_FALSE(table_module.ProjectPoint(geographic, plane, table_previous, row.code,
-                                             row.direction, table_parameters))
+      EXPECT_FALSE(table_module.ProjectPoint(geographic, plane, table_previous, row.code, row.direction,
+                                             table_parameters))
           << row.code;
     }
-    EXPECT_EQ(table_console.Output(),
-              "ILLEGAL PROJECTION\nILLEGAL PROJECTION\nILLEGAL PROJECTION\n")
+    EXPECT_EQ(table_console.Output(), "ILLEGAL PROJECTION\nILLEGAL PROJECTION\nILLEGAL PROJECTION\n")
         << row.code;
     EXPECT_EQ(table_previous, row.code);
     EXPECT_EQ(geographic[1], 1) << row.code;
@@ -164,8 +160,7 @@ TEST_F(ProjectPoint, AfterAFailedInitialisationEveryTransformFailsQuietly) {
   GeographicPoint geographic(1, 2);
   PlanePoint plane(3, 4);
   EXPECT_FALSE(module.ProjectPoint(geographic, plane, previous, 5, kForward, parameters));
-  EXPECT_EQ(console.Output(),
-            " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE \n SIDES OF EQUATOR\n");
+  EXPECT_EQ(console.Output(), " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE \n SIDES OF EQUATOR\n");
   EXPECT_EQ(previous, 5);
   for (int direction : {kInverse, kForward, kInverse}) {
     EXPECT_FALSE(module.ProjectPoint(geographic, plane, previous, 5, direction, parameters));
@@ -173,8 +168,7 @@ TEST_F(ProjectPoint, AfterAFailedInitialisationEveryTransformFailsQuietly) {
   EXPECT_EQ(script.initialised, 1);
   EXPECT_EQ(script.forwards + script.inverses, 0);
   EXPECT_EQ(module.ProjectionError(), 301);
-  EXPECT_EQ(console.Output(),
-            " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE \n SIDES OF EQUATOR\n");
+  EXPECT_EQ(console.Output(), " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE \n SIDES OF EQUATOR\n");
   EXPECT_EQ(geographic[1], 1);
   EXPECT_EQ(geographic[2], 2);
   EXPECT_EQ(plane[1], 3);
@@ -258,13 +252,11 @@ TEST_F(ProjectPoint, ModulesKeepTheirOwnState) {
   PlanePoint from_ellipsoid;
   // Interleaved calls: each module keeps its own initialisation.
   for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(sphere.ProjectPoint(geographic, from_sphere, previous_sphere, 1, kForward, on_sphere));
     EXPECT_TRUE(
-        sphere.ProjectPoint(geographic, from_sphere, previous_sphere, 1, kForward, on_sphere));
-    EXPECT_TRUE(ellipsoid.ProjectPoint(geographic, from_ellipsoid, previous_ellipsoid, 1,
-                                       kForward, on_ellipsoid));
+        ellipsoid.ProjectPoint(geographic, from_ellipsoid, previous_ellipsoid, 1, kForward, on_ellipsoid));
   }
-  EXPECT_NEAR(from_sphere[1],
-              6370997 * std::atanh(std::sin(2 * kDegreesToRadians) * std::sqrt(0.5)), 1e-6);
+  EXPECT_NEAR(from_sphere[1], 6370997 * std::atanh(std::sin(2 * kDegreesToRadians) * std::sqrt(0.5)), 1e-6);
   EXPECT_GT(std::fabs(from_sphere[2] - from_ellipsoid[2]), 1000);
 }
 

@@ -31,7 +31,9 @@ double SquaredEccentricity(const Cone& cone) { return 1 - (cone.b / cone.a) * (c
 // meridian's radius of curvature: the full arc, not a truncated series.
 double MeridianArc(double a, double es, double phi) {
   constexpr int kSteps = 2000;
-  auto radius = [a, es](double p) { return a * (1 - es) / std::pow(1 - es * std::sin(p) * std::sin(p), 1.5); };
+  auto radius = [a, es](double p) {
+    return a * (1 - es) / std::pow(1 - es * std::sin(p) * std::sin(p), 1.5);
+  };
   const double h = phi / kSteps;
   double sum = radius(0) + radius(phi);
   for (int i = 1; i < kSteps; ++i) sum += (i % 2 ? 4 : 2) * radius(i * h);
@@ -52,9 +54,9 @@ ClosedCone ClosedConstants(const Cone& cone) {
   const double phi1 = cone.parallel1 * kDegree;
   const double phi2 = cone.parallel2 * kDegree;
   const double arc1 = MeridianArc(cone.a, es, phi1);
-  const double n = cone.parallel1 == cone.parallel2
-                       ? std::sin(phi1)
-                       : (parallel_radius(phi1) - parallel_radius(phi2)) / (MeridianArc(cone.a, es, phi2) - arc1);
+  const double n = cone.parallel1 == cone.parallel2 ? std::sin(phi1)
+                                                    : (parallel_radius(phi1) - parallel_radius(phi2)) /
+                                                          (MeridianArc(cone.a, es, phi2) - arc1);
   return {n, parallel_radius(phi1) / n + arc1};
 }
 
@@ -83,10 +85,13 @@ const double kQuarterTurn = 90 / ClosedConstants(kSteep).n;
 // A row whose plane point is the closed form's: exact on the sphere; on the
 // ellipsoid the three-term series of the forward is centimetres off the full
 // arc, and the cone constant it gives turns that into decimetres far out.
-ProjectionCase Closed(const char* id, const Cone& cone, double longitude, double latitude, double tolerance = 0.05) {
+ProjectionCase Closed(const char* id, const Cone& cone, double longitude, double latitude,
+                      double tolerance = 0.05) {
   const PlanePoint plane = Eqdc(cone, longitude, latitude);
-  if (cone.a == cone.b) return BothWays(id, ConeParameters(cone), longitude, latitude, plane[1], plane[2], 1e-6, 1e-9);
-  return BothWays(id, ConeParameters(cone), longitude, latitude, plane[1], plane[2], tolerance, tolerance / 2e4);
+  if (cone.a == cone.b)
+    return BothWays(id, ConeParameters(cone), longitude, latitude, plane[1], plane[2], 1e-6, 1e-9);
+  return BothWays(id, ConeParameters(cone), longitude, latitude, plane[1], plane[2], tolerance,
+                  tolerance / 2e4);
 }
 
 // clang-format off
@@ -127,7 +132,8 @@ TEST(EquidistantConic, OnTheEllipsoidTheRoundTripShiftsTheLatitudeByTheMissingSi
   ProjectionSession run = Session(kClarkeCone);
   for (double latitude : {0.0, 15.0, 30.0, 45.0, 60.0, 75.0, -45.0}) {
     const double phi = latitude * kDegree;
-    const double shift = e3 * std::sin(6 * phi) / (e0 - 2 * e1 * std::cos(2 * phi) + 4 * e2 * std::cos(4 * phi));
+    const double shift =
+        e3 * std::sin(6 * phi) / (e0 - 2 * e1 * std::cos(2 * phi) + 4 * e2 * std::cos(4 * phi));
     const PlanePoint plane = run.Forward(-90, latitude);
     const GeographicPoint back = run.Inverse(plane[1], plane[2]);
     EXPECT_NEAR((back[2] - latitude) * kDegree, shift, 1.5e-11) << latitude;
@@ -150,8 +156,8 @@ TEST(EquidistantConic, AFailedLatitudeIterationStillCompletesThePointInDegrees) 
   // within its corrections.
   ProjectionSession run = Session({1000, 500, 20, 40, 0});
   const PlanePoint plane = run.Forward(3, 30);
-  const GeographicPoint geographic = testing_support::ExpectLatitudeFailure(
-      run, plane[1], plane[2], 23, GeographicPoint(111, 222));
+  const GeographicPoint geographic =
+      testing_support::ExpectLatitudeFailure(run, plane[1], plane[2], 23, GeographicPoint(111, 222));
   EXPECT_NEAR(geographic[1], 3, 1e-12);
   EXPECT_NEAR(geographic[2], 30, 0.1);
 }

@@ -37,8 +37,8 @@ ClosedCone ClosedConstants(const Cone& cone) {
   auto psi = [e](double phi) { return std::atanh(std::sin(phi)) - e * std::atanh(e * std::sin(phi)); };
   const double phi1 = cone.parallel1 * kDegree;
   const double phi2 = cone.parallel2 * kDegree;
-  const double n =
-      cone.parallel1 == cone.parallel2 ? std::sin(phi1) : std::log(m(phi1) / m(phi2)) / (psi(phi2) - psi(phi1));
+  const double n = cone.parallel1 == cone.parallel2 ? std::sin(phi1)
+                                                    : std::log(m(phi1) / m(phi2)) / (psi(phi2) - psi(phi1));
   return {cone.a, e, n, m(phi1) * std::exp(n * psi(phi1)) / n, cone.meridian};
 }
 
@@ -67,7 +67,8 @@ constexpr Cone kSteepClarke{kClarkeA, kClarkeB, 45, 60, 0};
 const double kQuarterTurn = 90 / ClosedConstants(kSteep).n;
 
 // A row whose plane point is the closed form's.
-ProjectionCase Closed(const char* id, const Cone& cone, double longitude, double latitude, double back_tolerance) {
+ProjectionCase Closed(const char* id, const Cone& cone, double longitude, double latitude,
+                      double back_tolerance) {
   const PlanePoint plane = Lcc(cone, longitude, latitude);
   return BothWays(id, ConeParameters(cone), longitude, latitude, plane[1], plane[2], 1e-6, back_tolerance);
 }

@@ -18,12 +18,12 @@ using testing_support::RoundTripOnly;
 using testing_support::Slots;
 
 constexpr int kMercatorCode = 4;
-using testing_support::kClarkeA;
-using testing_support::kClarkeB;
-using testing_support::kSphereR;
 using testing_support::Axes;
 using testing_support::kClarke;
+using testing_support::kClarkeA;
+using testing_support::kClarkeB;
 using testing_support::kSphere;
+using testing_support::kSphereR;
 
 // Central meridian and latitude of true scale (degrees).
 ProjectionParameters Parameters(Axes ellipsoid, double central_meridian, double true_scale = 0) {

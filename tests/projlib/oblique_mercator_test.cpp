@@ -32,7 +32,8 @@ struct Line {
 
 // Slot 5, a longitude of the file's layout, is not read.
 ProjectionParameters Parameters(const Line& line) {
-  return testing_support::Slots({line.a, line.b, line.k0, line.centre, 0, line.lat1, line.lon1, line.lat2, line.lon2});
+  return testing_support::Slots(
+      {line.a, line.b, line.k0, line.centre, 0, line.lat1, line.lon1, line.lat2, line.lon2});
 }
 
 // The great circle leaning 75 degrees to the equator through its node at
@@ -152,9 +153,7 @@ const ProjectionCase kCases[] = {
 };
 // clang-format on
 
-TEST(ObliqueMercator, ForwardAndInverseMatchTheSphereAndComeBack) {
-  testing_support::ExpectCases(7, kCases);
-}
+TEST(ObliqueMercator, ForwardAndInverseMatchTheSphereAndComeBack) { testing_support::ExpectCases(7, kCases); }
 
 // A unit set up directly, to read its state.
 class Unit {
@@ -177,13 +176,15 @@ class Unit {
 };
 
 TEST(ObliqueMercator, BothDefiningPointsLieOnTheCentralLine) {
-  for (const Line& line :
-       {kLongSphere, kLongClarke, kClarkeUsa, kSouthSphere, kSouthClarke, kAntimeridianSphere, kAntimeridianClarke,
-        kMeridianSphere, kEquatorSphere, kEquatorClarke, kEquatorClarkeCentre30, kSecondOnEquatorSphere}) {
+  for (const Line& line : {kLongSphere, kLongClarke, kClarkeUsa, kSouthSphere, kSouthClarke,
+                           kAntimeridianSphere, kAntimeridianClarke, kMeridianSphere, kEquatorSphere,
+                           kEquatorClarke, kEquatorClarkeCentre30, kSecondOnEquatorSphere}) {
     Unit unit(line);
     ASSERT_TRUE(unit.Accepted()) << line.lat1 << ", " << line.lon1;
-    EXPECT_NEAR(unit.V(unit.Forward(line.lon1, line.lat1)), 0, 1e-6 * line.a) << line.lat1 << ", " << line.lon1;
-    EXPECT_NEAR(unit.V(unit.Forward(line.lon2, line.lat2)), 0, 1e-6 * line.a) << line.lat1 << ", " << line.lon1;
+    EXPECT_NEAR(unit.V(unit.Forward(line.lon1, line.lat1)), 0, 1e-6 * line.a)
+        << line.lat1 << ", " << line.lon1;
+    EXPECT_NEAR(unit.V(unit.Forward(line.lon2, line.lat2)), 0, 1e-6 * line.a)
+        << line.lat1 << ", " << line.lon1;
     EXPECT_EQ(unit.Output(), "");
   }
 }
@@ -248,7 +249,8 @@ TEST(ObliqueMercator, TheScaleIsK0WhereTheCentralLineCrossesTheCentreLatitude) {
     const PlanePoint q = unit.Forward(west - kStep, centre);
     const double s = std::sin(centre * kDegree);
     const double parallel_radius = kClarkeA * std::cos(centre * kDegree) / std::sqrt(1 - es * s * s);
-    EXPECT_NEAR(std::hypot(p[1] - q[1], p[2] - q[2]) / (2 * kStep * kDegree) / parallel_radius, 0.9996, 1e-8) << centre;
+    EXPECT_NEAR(std::hypot(p[1] - q[1], p[2] - q[2]) / (2 * kStep * kDegree) / parallel_radius, 0.9996, 1e-8)
+        << centre;
   }
 }
 

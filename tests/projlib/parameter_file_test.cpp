@@ -77,8 +77,7 @@ TEST(ReadProjectionParameters, InvalidCodeShowsTheMessageOnRow25AndWaitsOnce) {
     int code = 1;
     EXPECT_FALSE(ReadProjectionParameters(file, console, code, parameters)) << kFiles[i];
     EXPECT_EQ(code, kCodes[i]) << kFiles[i];
-    EXPECT_EQ(console.Output(),
-              "\x1b[25;1HINVALID PROJECTION - HIT ANY KEY TO CONTINUE\x1b[25;78H")
+    EXPECT_EQ(console.Output(), "\x1b[25;1HINVALID PROJECTION - HIT ANY KEY TO CONTINUE\x1b[25;78H")
         << kFiles[i];
     EXPECT_EQ(console.Waits(), 1) << kFiles[i];
     EXPECT_EQ(parameters[1], 6378206.4) << kFiles[i];

@@ -18,11 +18,11 @@ using testing_support::RoundTripOnly;
 using testing_support::Slots;
 
 constexpr int kPolyconicCode = 5;
-using testing_support::kClarkeA;
-using testing_support::kSphereR;
 using testing_support::Axes;
 using testing_support::kClarke;
+using testing_support::kClarkeA;
 using testing_support::kSphere;
+using testing_support::kSphereR;
 
 ProjectionParameters Parameters(Axes ellipsoid, double central_meridian) {
   return Slots({ellipsoid.a, ellipsoid.b, central_meridian});
@@ -52,7 +52,8 @@ double MeridianArc(Axes ellipsoid, double latitude) {
 // radius R cot(phi) about a centre on the central meridian.
 PlanePoint Spherical(double central_meridian, double longitude, double latitude) {
   const double phi = latitude * kDegreesToRadians;
-  const double angle = std::remainder(longitude - central_meridian, 360.0) * kDegreesToRadians * std::sin(phi);
+  const double angle =
+      std::remainder(longitude - central_meridian, 360.0) * kDegreesToRadians * std::sin(phi);
   const double cot = 1 / std::tan(phi);
   return PlanePoint(kSphereR * cot * std::sin(angle), kSphereR * (phi + cot * (1 - std::cos(angle))));
 }

@@ -78,8 +78,7 @@ TEST(MeridianCoefficients, MatchTheSeriesInEs) {
     const double es2 = es * es;
     const double es3 = es2 * es;
     EXPECT_NEAR(MeridianCoefficient0(es), 1 - es / 4 - 3 * es2 / 64 - 5 * es3 / 256, 1e-16) << es;
-    EXPECT_NEAR(MeridianCoefficient1(es), 3 * es / 8 + 3 * es2 / 32 + 45 * es3 / 1024, 1e-16)
-        << es;
+    EXPECT_NEAR(MeridianCoefficient1(es), 3 * es / 8 + 3 * es2 / 32 + 45 * es3 / 1024, 1e-16) << es;
     EXPECT_NEAR(MeridianCoefficient2(es), 15 * es2 / 256 + 45 * es3 / 1024, 1e-16) << es;
   }
   EXPECT_EQ(MeridianCoefficient0(0.0), 1.0);
@@ -114,14 +113,10 @@ struct IterationCase {
 };
 
 const IterationCase kIterations[] = {
-    {"equal area",
-     [](double phi) { return EqualAreaFunction(kClarkeE, std::sin(phi)); },
-     [](double q, FailureReport& report) { return LatitudeFromEqualArea(kClarkeE, q, report); },
-     1e-10},
-    {"conformal",
-     [](double phi) { return ConformalFunction(kClarkeE, phi, std::sin(phi)); },
-     [](double t, FailureReport& report) { return LatitudeFromConformal(kClarkeE, t, report); },
-     1e-10},
+    {"equal area", [](double phi) { return EqualAreaFunction(kClarkeE, std::sin(phi)); },
+     [](double q, FailureReport& report) { return LatitudeFromEqualArea(kClarkeE, q, report); }, 1e-10},
+    {"conformal", [](double phi) { return ConformalFunction(kClarkeE, phi, std::sin(phi)); },
+     [](double t, FailureReport& report) { return LatitudeFromConformal(kClarkeE, t, report); }, 1e-10},
     {"meridian distance",
      [](double phi) {
        return MeridianDistanceSeries(MeridianCoefficient0(kClarkeEs), MeridianCoefficient1(kClarkeEs),
@@ -129,8 +124,8 @@ const IterationCase kIterations[] = {
      },
      [](double mu, FailureReport& report) {
        return LatitudeFromMeridianDistance(mu, MeridianCoefficient0(kClarkeEs),
-                                           MeridianCoefficient1(kClarkeEs),
-                                           MeridianCoefficient2(kClarkeEs), 0.0, report);
+                                           MeridianCoefficient1(kClarkeEs), MeridianCoefficient2(kClarkeEs),
+                                           0.0, report);
      },
      1e-11},
 };
@@ -142,8 +137,7 @@ TEST(LatitudeIterations, InvertTheirFunctionOnTheEllipsoidQuietly) {
       platform::MemoryConsole console;
       double error = 7;
       FailureReport report(console, error);
-      EXPECT_NEAR(row.latitude(row.value(phi), report), phi, row.tolerance)
-          << row.id << " at " << degrees;
+      EXPECT_NEAR(row.latitude(row.value(phi), report), phi, row.tolerance) << row.id << " at " << degrees;
       EXPECT_EQ(error, 7) << row.id;
       EXPECT_EQ(console.Output(), "") << row.id;
     }
@@ -177,8 +171,8 @@ TEST(LatitudeIterations, FailureReportsOnceAndKeepsAllFifteenCorrections) {
       // A very flat ellipsoid.
       {"conformal", [](FailureReport& r) { return LatitudeFromConformal(0.9, 0.5, r); }, 22},
       // A meridian series whose fixed-point form does not contract.
-      {"meridian distance",
-       [](FailureReport& r) { return LatitudeFromMeridianDistance(0.4, 1, 2, 0, 0, r); }, 23},
+      {"meridian distance", [](FailureReport& r) { return LatitudeFromMeridianDistance(0.4, 1, 2, 0, 0, r); },
+       23},
   };
   for (const Case& row : kFailures) {
     platform::MemoryConsole console;

@@ -19,12 +19,12 @@ using testing_support::ProjectionSession;
 using testing_support::RoundTripOnly;
 using testing_support::Slots;
 
-using testing_support::kClarkeA;
-using testing_support::kClarkeB;
-using testing_support::kSphereR;
 using testing_support::Axes;
 using testing_support::kClarke;
+using testing_support::kClarkeA;
+using testing_support::kClarkeB;
 using testing_support::kSphere;
+using testing_support::kSphereR;
 
 ProjectionParameters Parameters(Axes ellipsoid, double central_meridian, double k0) {
   return Slots({ellipsoid.a, ellipsoid.b, central_meridian, k0});
@@ -36,8 +36,7 @@ ProjectionSession Session(Axes ellipsoid, double central_meridian, double k0) {
 
 // The closed spherical transverse Mercator, written independently with
 // atanh and the two-argument arctangent (degrees in, metres out).
-PlanePoint SphericalForward(double r, double k0, double central_meridian, double longitude,
-                            double latitude) {
+PlanePoint SphericalForward(double r, double k0, double central_meridian, double longitude, double latitude) {
   const double dl = (longitude - central_meridian) * kDegreesToRadians;
   const double phi = latitude * kDegreesToRadians;
   return PlanePoint(r * k0 * std::atanh(std::cos(phi) * std::sin(dl)),
@@ -52,8 +51,8 @@ PlanePoint Sph(double central_meridian, double k0, double longitude, double lati
 ProjectionCase SphereRow(const char* id, double central_meridian, double k0, double longitude,
                          double latitude) {
   const PlanePoint plane = Sph(central_meridian, k0, longitude, latitude);
-  return BothWays(id, Parameters(kSphere, central_meridian, k0), longitude, latitude, plane[1],
-                  plane[2], 1e-6, 1e-9);
+  return BothWays(id, Parameters(kSphere, central_meridian, k0), longitude, latitude, plane[1], plane[2],
+                  1e-6, 1e-9);
 }
 
 // On the ellipsoid the round trip comes back to the tolerance of the

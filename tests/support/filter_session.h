@@ -12,7 +12,8 @@ namespace testing_support {
 
 // Runs the session; the failure that stopped it, empty after a normal finish.
 template <typename T>
-std::string RunSession(platform::Console& console, platform::FileSystem& files, frame::FilterProgram<T>& program) {
+std::string RunSession(platform::Console& console, platform::FileSystem& files,
+                       frame::FilterProgram<T>& program) {
   try {
     frame::RunFilter(console, files, program);
   } catch (const platform::RunFailure& failure) {

@@ -78,8 +78,8 @@ inline ProgramResult RunPiped(const std::string& program, const std::filesystem:
     words += ' ';
     words += Quoted(argument);
   }
-  const std::string command =
-      "cd " + Quoted(directory.string()) + " && " + Quoted(program) + words + " < answers > stdout.txt 2> stderr.txt";
+  const std::string command = "cd " + Quoted(directory.string()) + " && " + Quoted(program) + words +
+                              " < answers > stdout.txt 2> stderr.txt";
   const int status = std::system(command.c_str());
   const Bytes out = ReadFile(directory / "stdout.txt");
   const Bytes err = ReadFile(directory / "stderr.txt");

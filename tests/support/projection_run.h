@@ -131,13 +131,12 @@ struct ProjectionCase {
 };
 
 inline ProjectionCase BothWays(const char* id, const projlib::ProjectionParameters& parameters,
-                               double longitude, double latitude, double x, double y,
-                               double tolerance, double back_tolerance) {
+                               double longitude, double latitude, double x, double y, double tolerance,
+                               double back_tolerance) {
   return {Check::kBothWays, id, parameters, longitude, latitude, x, y, tolerance, back_tolerance};
 }
 inline ProjectionCase ForwardOnly(const char* id, const projlib::ProjectionParameters& parameters,
-                                  double longitude, double latitude, double x, double y,
-                                  double tolerance) {
+                                  double longitude, double latitude, double x, double y, double tolerance) {
   return {Check::kForwardOnly, id, parameters, longitude, latitude, x, y, tolerance, 0};
 }
 inline ProjectionCase InverseOnly(const char* id, const projlib::ProjectionParameters& parameters,
@@ -189,8 +188,7 @@ inline void ExpectCases(int code, std::span<const ProjectionCase> rows) {
 // The inverse of (x, y) when the latitude iteration fails: false, the
 // iteration's one message line and its failure code. The point starts as
 // `before` and comes back as the failure left it.
-inline projlib::GeographicPoint ExpectLatitudeFailure(ProjectionSession& run, double x, double y,
-                                                      double code,
+inline projlib::GeographicPoint ExpectLatitudeFailure(ProjectionSession& run, double x, double y, double code,
                                                       projlib::GeographicPoint before) {
   EXPECT_FALSE(run.Inverse(x, y, before));
   EXPECT_EQ(run.Console().Output(), "LATITUDE FAILED TO CONVERGE\n");
@@ -200,8 +198,8 @@ inline projlib::GeographicPoint ExpectLatitudeFailure(ProjectionSession& run, do
 
 // The same for the plane point of a position: only the latitude is written,
 // in radians, near the position's; the longitude slot keeps its value.
-inline void ExpectOnlyTheLatitudeInRadians(ProjectionSession& run, double longitude,
-                                           double latitude, double code) {
+inline void ExpectOnlyTheLatitudeInRadians(ProjectionSession& run, double longitude, double latitude,
+                                           double code) {
   const projlib::PlanePoint plane = run.Forward(longitude, latitude);
   const projlib::GeographicPoint geographic =
       ExpectLatitudeFailure(run, plane[1], plane[2], code, projlib::GeographicPoint(111, 222));

@@ -25,7 +25,8 @@ namespace testing_support {
 
 class Screen {
  public:
-  explicit Screen(int rows = 25, int columns = 80) : rows_(static_cast<std::size_t>(rows)), columns_(columns) {
+  explicit Screen(int rows = 25, int columns = 80)
+      : rows_(static_cast<std::size_t>(rows)), columns_(columns) {
     bottom_ = rows;
     Clear();
   }
@@ -56,7 +57,8 @@ class Screen {
   }
   void LineFeed() {
     if (row_ == bottom_) {
-      for (int r = top_; r < bottom_; ++r) rows_[static_cast<std::size_t>(r - 1)] = rows_[static_cast<std::size_t>(r)];
+      for (int r = top_; r < bottom_; ++r)
+        rows_[static_cast<std::size_t>(r - 1)] = rows_[static_cast<std::size_t>(r)];
       rows_[static_cast<std::size_t>(bottom_ - 1)].assign(static_cast<std::size_t>(columns_), ' ');
     } else if (row_ < Rows()) {
       ++row_;
@@ -117,8 +119,9 @@ class TerminalRun {
  public:
   // The program's standard output goes to output_file when one is named,
   // else to the terminal.
-  TerminalRun(const std::string& program, const std::filesystem::path& directory, int rows = 25, int columns = 80,
-              std::vector<std::string> arguments = {}, const std::string& output_file = "") {
+  TerminalRun(const std::string& program, const std::filesystem::path& directory, int rows = 25,
+              int columns = 80, std::vector<std::string> arguments = {},
+              const std::string& output_file = "") {
     struct winsize size {};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
@@ -152,7 +155,9 @@ class TerminalRun {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (all_.find(text, searched_) == std::string::npos) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      struct pollfd ready {master_, POLLIN, 0};
+      struct pollfd ready {
+        master_, POLLIN, 0
+      };
       if (::poll(&ready, 1, 100) <= 0) continue;
       char chunk[4096];
       const ssize_t got = ::read(master_, chunk, sizeof chunk);
@@ -170,7 +175,9 @@ class TerminalRun {
     out.swap(pending_);
     return out;
   }
-  void Type(const std::string& keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+  void Type(const std::string& keys) {
+    ASSERT_EQ(::write(master_, keys.data(), keys.size()), ssize_t(keys.size()));
+  }
   int Wait() {
     // Drain what is left so the program is never blocked on a full terminal.
     ReadUntil("\x01\x02 never printed", 5);

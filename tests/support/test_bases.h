@@ -53,12 +53,14 @@ class BaseBuilder {
  public:
   explicit BaseBuilder(bool map) : map_(map) {
     header_block_.assign(map ? 16 : 8, 0);
-    for (std::size_t i = 0; i < header_block_.size(); ++i) header_block_[i] = static_cast<std::uint8_t>(0xA0 + i);
+    for (std::size_t i = 0; i < header_block_.size(); ++i)
+      header_block_[i] = static_cast<std::uint8_t>(0xA0 + i);
     for (int i = 0; i < 4; ++i) control_.push_back({1.5 * (i + 1), -2.25 * (i + 1)});
   }
 
   // Points as (first, second) pairs: (x, y), or (latitude, longitude).
-  BaseBuilder& Line(double code, const std::vector<std::array<double, 2>>& points, double aux1 = 0, double aux2 = 0) {
+  BaseBuilder& Line(double code, const std::vector<std::array<double, 2>>& points, double aux1 = 0,
+                    double aux2 = 0) {
     const double first = 6 + static_cast<double>(points_.size());
     points_.insert(points_.end(), points.begin(), points.end());
     return Record(first, first + static_cast<double>(points.size()) - 1, code, aux1, aux2);

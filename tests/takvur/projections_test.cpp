@@ -56,10 +56,10 @@ struct Thinning {
 struct ProjectionRuns {
   const char* id;
   std::string parameter_file;
-  double code;                     // of the line: 5 thinned whole, 450 by pieces
-  MapPoints line;                  // (latitude, longitude)
+  double code;     // of the line: 5 thinned whole, 450 by pieces
+  MapPoints line;  // (latitude, longitude)
   std::vector<Thinning> thinnings;
-  double return_error;             // degrees: how far a kept point may come back from where it was
+  double return_error;  // degrees: how far a kept point may come back from where it was
 };
 
 // Some 5 m off the chord in the plane (the scale is near 1 on these lines):
@@ -89,23 +89,20 @@ TEST(TakvurProjections, ThinInTheProjectionPlaneWithAToleranceInMetres) {
       WriteText(dir.Path() / "P.PRM", row.parameter_file);
       PutBase(dir.Path(), "IN", BaseBuilder(true).Line(row.code, row.line, 1, 2).Build());
       const auto result = testing_support::RunPiped(
-          TAKVUR_PATH, dir.Path(),
-          "IN\nOUT\nP.PRM\n" + std::to_string(thinning.tolerance) + "\n-1\n");
+          TAKVUR_PATH, dir.Path(), "IN\nOUT\nP.PRM\n" + std::to_string(thinning.tolerance) + "\n-1\n");
       ASSERT_EQ(result.status, 0) << id << ": " << result.err;
 
-      const MapPoints want = testing_support::ProjectThinAndReturn(
-          row.parameter_file, row.line, thinning.tolerance, row.code == 450);
+      const MapPoints want = testing_support::ProjectThinAndReturn(row.parameter_file, row.line,
+                                                                   thinning.tolerance, row.code == 450);
       EXPECT_EQ(want.size(), thinning.kept) << id;
-      const BaseBytes expected =
-          BaseBuilder(true).Line(row.code, want, 1, 2).HeaderTail(1, 2).Build();
+      const BaseBytes expected = BaseBuilder(true).Line(row.code, want, 1, 2).HeaderTail(1, 2).Build();
       const BaseBytes out = GetBase(dir.Path(), "OUT");
       EXPECT_EQ(out.index, expected.index) << id;
       EXPECT_EQ(out.points, expected.points) << id;
       for (const auto& p : want) {
         bool near = false;
         for (const auto& q : row.line) {
-          near |= std::fabs(p[0] - q[0]) < row.return_error &&
-                  std::fabs(p[1] - q[1]) < row.return_error;
+          near |= std::fabs(p[0] - q[0]) < row.return_error && std::fabs(p[1] - q[1]) < row.return_error;
         }
         EXPECT_TRUE(near) << id << ": " << p[0] << ", " << p[1];
       }

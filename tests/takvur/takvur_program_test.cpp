@@ -22,10 +22,10 @@ namespace {
 using testing_support::BaseBuilder;
 using testing_support::BaseBytes;
 using testing_support::GetBase;
+using testing_support::ProjectThinAndReturn;
 using testing_support::PutBase;
 using testing_support::TempDirectory;
 using testing_support::WriteText;
-using testing_support::ProjectThinAndReturn;
 using Points = testing_support::MapPoints;
 
 // Transverse Mercator on the Clarke 1866 ellipsoid in kilometres, central
@@ -39,8 +39,8 @@ testing_support::ProgramResult RunTakvur(const TempDirectory& dir, const std::st
 TEST(TakvurProgram, PiecesAndCopiedCodes) {
   TempDirectory dir;
   WriteText(dir.Path() / "TM.PRM", kTransverseMercatorKm);
-  const Points ring = {{40.0, -75.0}, {40.0, -74.9}, {40.1, -74.9}, {40.0000001, -75.0000001}, {40.0, -75.0},
-                       {41.0, -75.0}};
+  const Points ring = {{40.0, -75.0}, {40.0, -74.9}, {40.1, -74.9}, {40.0000001, -75.0000001},
+                       {40.0, -75.0}, {41.0, -75.0}};
   const Points copied = {{40.123456789, -75.987654321}, {-12.5, 170.25}};
   const BaseBytes in = BaseBuilder(true).Line(450, ring, 3, 4).Line(250, copied, 5, 6).Build();
   PutBase(dir.Path(), "IN", in);
@@ -48,7 +48,8 @@ TEST(TakvurProgram, PiecesAndCopiedCodes) {
   ASSERT_EQ(result.status, 0) << result.err;
   const Points want = ProjectThinAndReturn(kTransverseMercatorKm, ring, 50, true);
   EXPECT_EQ(want.size(), 5u) << "the near-repeat inside the ring dropped, the point after it kept";
-  const BaseBytes expected = BaseBuilder(true).Line(450, want, 3, 4).Line(250, copied, 5, 6).HeaderTail(5, 6).Build();
+  const BaseBytes expected =
+      BaseBuilder(true).Line(450, want, 3, 4).Line(250, copied, 5, 6).HeaderTail(5, 6).Build();
   EXPECT_EQ(GetBase(dir.Path(), "OUT").index, expected.index);
   EXPECT_EQ(GetBase(dir.Path(), "OUT").points, expected.points);
   // The copied line is byte for byte the input's (its values have no low
@@ -68,9 +69,13 @@ TEST(TakvurProgram, ALineWithAFailedProjectionIsWrittenAsRead) {
   const FailedLineCase cases[] = {
       // On the sphere a point on the equator 90 degrees from the central
       // meridian projects into infinity.
-      {"point projects into infinity", "1\n6370\n6370\n0,0,0,E\n1\n", {{0, 10}, {0, 90}, {0, 20}, {0, 30}},
+      {"point projects into infinity",
+       "1\n6370\n6370\n0,0,0,E\n1\n",
+       {{0, 10}, {0, 90}, {0, 20}, {0, 30}},
        "POINT PROJECTS INTO INFINITY\n"},
-      {"a pole in Mercator", "4\n6370\n6370\n0,0,0,E\n", {{80, 10}, {85, 11}, {90, 12}, {80, 13}},
+      {"a pole in Mercator",
+       "4\n6370\n6370\n0,0,0,E\n",
+       {{80, 10}, {85, 11}, {90, 12}, {80, 13}},
        "TRANSFORMATION CANNOT BE COMPUTED AT THE POLES\n"},
   };
   for (const FailedLineCase& row : cases) {
@@ -174,7 +179,8 @@ TEST(TakvurProgram, LinesWhereTheProjectionDoesNotHoldAreWrittenAsRead) {
 TEST(TakvurProgram, AParameterFileWithAWordOrEndingEarlyStopsTheRun) {
   const std::pair<std::string, std::string> cases[] = {
       {"1\n6378.2064\nSIX\n", "Not a number in P.PRM: \"SIX\" (semi-minor axis)"},
-      {"1\n6378.2064\n6356.5838\n75,0,0\n", "Input past end of file: P.PRM (hemisphere letter of the central meridian)"},
+      {"1\n6378.2064\n6356.5838\n75,0,0\n",
+       "Input past end of file: P.PRM (hemisphere letter of the central meridian)"},
   };
   for (const auto& [file, message] : cases) {
     TempDirectory dir;
