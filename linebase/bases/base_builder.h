@@ -14,7 +14,6 @@
 #include "core/line_data_base.h"
 #include "core/line_kind.h"
 #include "core/map_position.h"
-#include "linebase/bases/commands.h"
 #include "linebase/bases/input_base.h"
 #include "linebase/bases/map_position_text.h"
 #include "linebase/bases/text_files.h"

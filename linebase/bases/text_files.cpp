@@ -81,4 +81,13 @@ InputFile::InputFile(platform::FileSystem& files, const std::string& path) : str
   stream_.exceptions(std::ios::badbit);
 }
 
+std::string FileKind(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  const std::size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string kind = path.substr(dot);
+  for (char& c : kind) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+  return kind;
+}
+
 }  // namespace linebase

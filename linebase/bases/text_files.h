@@ -20,6 +20,10 @@
 
 namespace linebase {
 
+// The extension of an input or output file, lower case, with its point
+// (".geojson"), or empty.
+std::string FileKind(const std::string& path);
+
 // Runs step; a failure of the files on the way becomes the command's
 // Failure "WHAT PATH: REASON" ("cannot create out.svg: Disk full").
 template <typename Step>

@@ -1,6 +1,6 @@
 // The help texts of linebase; docs/linebase.md tells the same.
 
-#include "linebase/bases/commands.h"
+#include "linebase/cli/help.h"
 
 namespace linebase {
 namespace {

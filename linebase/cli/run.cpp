@@ -6,7 +6,11 @@
 
 #include "linebase/bases/commands.h"
 #include "linebase/bases/input_base.h"
+#include "linebase/cli/help.h"
 #include "linebase/cli/linebase.h"
+#include "linebase/formats/commands.h"
+#include "linebase/report/commands.h"
+#include "linebase/view/commands.h"
 #include "platform/console.h"
 
 namespace linebase {

@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/line_kind.h"
-#include "linebase/bases/commands.h"
 #include "linebase/bases/input_base.h"
 #include "linebase/bases/summary.h"
 #include "linebase/bases/text_files.h"
+#include "linebase/formats/commands.h"
 #include "linebase/formats/export.h"
 #include "linebase/formats/svg.h"
 
@@ -187,15 +187,6 @@ void ExportWarnings::Tell(const std::string& base, std::ostream& err) const {
     err << "linebase: " << cut << " line(s) of " << base
         << " run past the end of the point file; exported with the points up to its end\n";
   }
-}
-
-std::string FileKind(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string kind = path.substr(dot);
-  for (char& c : kind) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
-  return kind;
 }
 
 void Export(platform::FileSystem& files, const std::string& base_name, const std::string& output,

@@ -13,7 +13,6 @@
 #include <memory>
 #include <sstream>
 
-#include "linebase/bases/commands.h"
 #include "linebase/bases/text_files.h"
 #include "linebase/formats/export.h"
 #include "linebase/formats/gdal_support.h"

@@ -3,6 +3,7 @@
 #include "linebase/formats/import.h"
 
 #include "linebase/bases/text_files.h"
+#include "linebase/formats/commands.h"
 #include "platform/console.h"
 
 namespace linebase {

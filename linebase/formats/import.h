@@ -8,7 +8,7 @@
 #include <string>
 
 #include "linebase/bases/base_builder.h"
-#include "linebase/bases/commands.h"
+#include "linebase/formats/options.h"
 
 namespace linebase {
 

@@ -14,8 +14,8 @@
 
 #include "core/line_kind.h"
 #include "linebase/bases/bounding_box.h"
-#include "linebase/bases/commands.h"  // DrawingPart
 #include "linebase/bases/text_output.h"
+#include "linebase/formats/options.h"  // DrawingPart
 
 namespace linebase {
 

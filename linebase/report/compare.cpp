@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "linebase/bases/commands.h"
 #include "linebase/bases/text_files.h"
 #include "linebase/formats/svg.h"
+#include "linebase/report/commands.h"
 #include "linebase/report/quality_report.h"
 #include "linebase/report/report_forms.h"
 #include "linebase/report/run_bases.h"

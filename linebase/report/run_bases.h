@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "linebase/bases/commands.h"
 #include "linebase/bases/input_base.h"
+#include "linebase/report/options.h"
 #include "linebase/report/quality_report.h"
 
 namespace linebase {
