@@ -11,7 +11,7 @@
 #include "linebase/formats/commands.h"
 #include "linebase/report/commands.h"
 #include "linebase/view/commands.h"
-#include "platform/console.h"
+#include "platform/number_text.h"
 
 namespace linebase {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "linebase/formats/gdal_support.h"
 #include "linebase/formats/import.h"
-#include "platform/console.h"
+#include "platform/number_text.h"
 
 namespace linebase {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "linebase/bases/text_files.h"
 #include "linebase/formats/commands.h"
-#include "platform/console.h"
+#include "platform/number_text.h"
 
 namespace linebase {
 

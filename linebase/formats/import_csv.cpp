@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "linebase/formats/import.h"
-#include "platform/console.h"
+#include "platform/number_text.h"
 
 namespace linebase {
 namespace {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "linebase/formats/import.h"
-#include "platform/console.h"
+#include "platform/number_text.h"
 
 namespace linebase {
 namespace {

@@ -10,8 +10,8 @@
 #include "linebase/report/quality_report.h"
 #include "linebase/report/report_forms.h"
 #include "linebase/report/run_bases.h"
-#include "platform/console.h"
 #include "platform/memory_console.h"
+#include "platform/number_text.h"
 #include "platform/text_items.h"
 #include "projlib/projection_parameters.h"
 
