@@ -9,7 +9,7 @@
 #include <GeographicLib/Geodesic.hpp>
 #include <nlohmann/json.hpp>
 
-#include "linebase/quality_report.h"
+#include "linebase/report/quality_report.h"
 #include "linebase_support.h"
 
 namespace linebase_test {

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "core/line_data_base.h"
-#include "linebase/commands.h"
+#include "linebase/bases/text_files.h"
 #include "linebase_support.h"
 
 namespace linebase_test {

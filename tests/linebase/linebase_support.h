@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "linebase/linebase.h"
+#include "linebase/cli/linebase.h"
 #include "platform/posix_files.h"
 #include "support/program_run.h"
 

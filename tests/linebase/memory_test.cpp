@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "linebase/info.h"
+#include "linebase/bases/info.h"
 #include "linebase_support.h"
 #include "platform/file_replacement.h"
 #include "platform/memory_files.h"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-#include "platform/console.h"
+#include "platform/number_text.h"
 
 namespace {
 

@@ -1,0 +1,208 @@
+#pragma once
+
+// A complete new base written from lines that come one by one: points from
+// record 6, lines numbered 1, 2, ... (core::LineWriter), the headers last.
+// It is written into partial files that take the base's names only when
+// complete (platform::FileReplacement), so a failed import leaves no half
+// base and spoils no old one.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/line_data_base.h"
+#include "core/line_kind.h"
+#include "core/map_position.h"
+#include "linebase/bases/input_base.h"
+#include "linebase/bases/map_position_text.h"
+#include "linebase/bases/text_files.h"
+#include "platform/files.h"
+
+namespace linebase {
+
+// What became of the geometries of several parts (MultiLineStrings,
+// polygons) that came to BaseBuilder::AddPartsXY.
+struct PartsReport {
+  struct Count {
+    std::int64_t geometries = 0;
+    std::int64_t parts = 0;
+  };
+  Count lines;                    // of codes that are no piece codes: a line a part
+  Count rings;                    // of piece codes: a line a geometry
+  std::int64_t rings_closed = 0;  // parts of piece codes given their first point again at the end
+};
+
+template <typename T>
+class BaseBuilder {
+ public:
+  BaseBuilder(platform::FileSystem& files, const std::string& given_name, bool overwrite)
+      : name_(OutputBaseName(given_name)) {
+    for (const char* extension : {".NDX", ".LSF"}) {
+      const std::string path = name_ + extension;
+      if (!overwrite && files.Status(path).Exists()) {
+        throw Failure(path + " exists; give --overwrite to replace the base " + name_);
+      }
+    }
+    try {
+      base_ = std::make_unique<core::LineDataBase<T>>(files, name_, core::LineDataBase<T>::Use::kOutput);
+    } catch (const platform::FileFailure& failure) {
+      throw Failure("cannot create the base " + name_ + ": " + failure.Reason());
+    }
+    writer_ = std::make_unique<core::LineWriter<T>>(*base_);
+  }
+
+  BaseBuilder(const BaseBuilder&) = delete;
+  BaseBuilder& operator=(const BaseBuilder&) = delete;
+
+  core::BaseHeaders<T>& Headers() { return headers_; }
+  std::int64_t LinesWritten() const { return lines_; }
+  const PartsReport& Parts() const { return parts_; }
+
+  // One line; where names it in messages ("feature 3", "row 17").
+  void AddLine(const std::vector<T>& first, const std::vector<T>& second, float code, float aux1, float aux2,
+               const std::string& where) {
+    CheckFields(code, aux1, aux2, where);
+    CheckPoints(first.data(), second.data(), first.size(), where);
+    WriteLine(first, second, code, aux1, aux2, where);
+  }
+
+  // One line of count points given as x, y (longitude, latitude in a map
+  // base).
+  void AddLineXY(const T* x, const T* y, std::size_t count, float code, float aux1, float aux2,
+                 const std::string& where) {
+    ToStored(x, y, count);
+    AddLine(first_, second_, code, aux1, aux2, where);
+  }
+
+  // The parts of one geometry (the lines of a MultiLineString, the rings of
+  // polygons) given as x, y one after the other, part k ending before
+  // ends[k]. A piece code makes them one line of closed rings in their order,
+  // as the filters thin a piece-code line ring by ring: a part whose last
+  // point is not its first (or that has one point) gets its first point
+  // again at its end. Any other code makes a line of each part.
+  void AddPartsXY(const T* x, const T* y, const std::vector<std::size_t>& ends, float code, float aux1,
+                  float aux2, const std::string& where) {
+    const auto part_where = [&](std::size_t k) { return where + ", part " + std::to_string(k + 1); };
+    const bool rings = core::KindOfCode(code) == core::LineKind::kPieces;
+    PartsReport::Count& count = rings ? parts_.rings : parts_.lines;
+    ++count.geometries;
+    count.parts += static_cast<std::int64_t>(ends.size());
+    std::size_t start = 0;
+    if (!rings) {
+      for (std::size_t k = 0; k < ends.size(); ++k) {
+        AddLineXY(x + start, y + start, ends[k] - start, code, aux1, aux2, part_where(k));
+        start = ends[k];
+      }
+      return;
+    }
+    CheckFields(code, aux1, aux2, where);
+    ring_first_.clear();
+    ring_second_.clear();
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+      const std::size_t points = ends[k] - start;
+      ToStored(x + start, y + start, points);
+      CheckPoints(first_.data(), second_.data(), points, part_where(k));
+      ring_first_.insert(ring_first_.end(), first_.begin(), first_.end());
+      ring_second_.insert(ring_second_.end(), second_.begin(), second_.end());
+      if (points == 1 ||
+          (points > 1 && (first_.back() != first_.front() || second_.back() != second_.front()))) {
+        ring_first_.push_back(first_.front());
+        ring_second_.push_back(second_.front());
+        ++parts_.rings_closed;
+      }
+      start = ends[k];
+    }
+    WriteLine(ring_first_, ring_second_, code, aux1, aux2, where);
+  }
+
+  void Finish() {
+    for (const auto& point : headers_.ControlPoints) {
+      CheckCoordinate(point.first, "a control point", 0);
+      CheckCoordinate(point.second, "a control point", 0);
+    }
+    try {
+      writer_->WriteHeaders(headers_);
+      base_->Close();
+    } catch (const platform::RunFailure& failure) {
+      throw Failure(failure.what());
+    }
+  }
+
+ private:
+  void ToStored(const T* x, const T* y, std::size_t count) {
+    first_.resize(count);
+    second_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      const core::CoordinatePair<T> point = core::XYToStored<T>(x[k], y[k]);
+      first_[k] = point.first;
+      second_[k] = point.second;
+    }
+  }
+
+  static void CheckFields(float code, float aux1, float aux2, const std::string& where) {
+    CheckSingle(code, "code", where);
+    CheckSingle(aux1, "aux1", where);
+    CheckSingle(aux2, "aux2", where);
+  }
+
+  // Each point storable, and in a map base a position on the globe.
+  static void CheckPoints(const T* first, const T* second, std::size_t count, const std::string& where) {
+    for (std::size_t k = 0; k < count; ++k) {
+      CheckCoordinate(first[k], where, k);
+      CheckCoordinate(second[k], where, k);
+      if constexpr (core::kStoresLatitudeFirst<T>) {
+        const core::MapPositionFault fault = core::FaultOfMapPosition(first[k], second[k]);
+        if (fault != core::MapPositionFault::kNone) {
+          throw Failure(
+              where + ", point " + std::to_string(k + 1) + ": " +
+              MapPositionFaultText(fault, first[k], second[k]) +
+              "; a map base holds latitude and longitude in degrees (x, y of a drawing go into a drawing "
+              "base: --drawing)");
+        }
+      }
+    }
+  }
+
+  void WriteLine(const std::vector<T>& first, const std::vector<T>& second, float code, float aux1,
+                 float aux2, const std::string& where) {
+    if (first.size() > static_cast<std::size_t>(INT32_MAX))
+      throw Failure(where + ": too many points for one line");
+    core::LineIndexRecord record;
+    record.LineCode = code;
+    record.Auxiliary1 = aux1;
+    record.Auxiliary2 = aux2;
+    try {
+      writer_->WriteLine(first.data(), second.data(), static_cast<std::int32_t>(first.size()), record);
+    } catch (const platform::RunFailure& failure) {
+      throw Failure(where + ": " + failure.what());
+    }
+    ++lines_;
+  }
+
+  static void CheckSingle(float value, std::string_view what, const std::string& where) {
+    if (!StorableAsMbf(value)) {
+      throw Failure(where + ": " + std::string(what) + " " + Shortest(value) +
+                    " cannot be stored as an MBF single (magnitude 2^127 or more)");
+    }
+  }
+  static void CheckCoordinate(T value, const std::string& where, std::size_t point) {
+    if (!StorableAsMbf(value)) {
+      throw Failure(where + (where == "a control point" ? "" : ", point " + std::to_string(point + 1)) +
+                    ": coordinate " + Shortest(value) + " cannot be stored as an MBF " +
+                    (sizeof(T) == sizeof(float) ? "single" : "double") +
+                    " (magnitudes of 2^127 or more, infinities and NaN cannot)");
+    }
+  }
+
+  std::string name_;
+  core::BaseHeaders<T> headers_;
+  std::unique_ptr<core::LineDataBase<T>> base_;
+  std::unique_ptr<core::LineWriter<T>> writer_;
+  std::int64_t lines_ = 0;
+  std::vector<T> first_, second_;            // the stored order of AddLineXY
+  std::vector<T> ring_first_, ring_second_;  // the line of closed rings of AddPartsXY
+  PartsReport parts_;
+};
+
+}  // namespace linebase

@@ -1,0 +1,284 @@
+// The help texts of linebase; docs/linebase.md tells the same.
+
+#include "linebase/cli/help.h"
+
+namespace linebase {
+namespace {
+
+constexpr std::string_view kProgramHelp =
+    R"(linebase - look into a line data base, and move lines in and out of it
+
+usage: linebase COMMAND ARGUMENTS [OPTIONS]
+       linebase COMMAND --help
+       linebase --help
+
+commands:
+  info BASE                       what the base holds: variant, headers, control points,
+                                  lines and points per code and per kind, bounding box,
+                                  and every inconsistency found
+  dump BASE [--lines A-B]         every line record and its points as text
+  export BASE OUT                 OUT.geojson, OUT.csv, OUT.svg (a drawing), or any
+                                  vector format GDAL writes (OUT.gpkg, OUT.shp, OUT.fgb ...)
+  import IN BASE --map|--drawing  IN.geojson, IN.csv or any vector source GDAL reads
+                                  as a new complete base
+  compare BEFORE AFTER [OUT.svg]  what a filter run did: points per code, how far the
+                                  dropped points lie from the kept lines, the crossings
+                                  it made; and a drawing of both bases over each other
+  view BEFORE [AFTER] OUT.html    a page that shows the bases in a browser, after over
+                                  before, to zoom and pan, with the report of compare
+
+A base is a pair of files, BASE.NDX (index) and BASE.LSF (points); name it
+without the extension (BASE.NDX or BASE.LSF is taken as BASE too). Bases are
+read only, never changed, and never created by reading. A drawing base holds
+x, y in 8-byte point records, a map base latitude, longitude in degrees in
+16-byte records; linebase tells them apart by the length of BASE.LSF, and
+--map or --drawing says which when it cannot.
+
+Kinds of line, by code: whole-line codes 1-99 (thinned as one line), piece
+codes 400-499 (thinned ring by ring), copied codes (all others).
+
+Exit status: 0 when the command did its work, 1 after an error, with a
+message on standard error that starts with "linebase: ".
+)";
+
+constexpr std::string_view kInfoHelp = R"(usage: linebase info BASE [--map|--drawing]
+
+Tells what the base BASE (files BASE.NDX and BASE.LSF) holds:
+  - its variant (map or drawing) and how it was told: from the length of
+    BASE.LSF (8- or 16-byte records), checked against PointRecordsUsed and
+    the line ranges when the length fits both;
+  - the sizes of the two files and the index header: LineCount,
+    ReservedPointRecords, PointRecordsUsed and bytes 12-19;
+  - the point header block (hex and as text) and the four control points;
+  - the number of lines and points, per kind and per code;
+  - the bounding box of the points (map bases: latitude and longitude);
+  - every inconsistency: line ranges past the end of the point file,
+    PointRecordsUsed beyond the file, lines with point numbers not above 0,
+    lines with LastPoint < FirstPoint - 1, ranges starting in point records
+    1-5, point numbers that are not whole, LineCount claiming more lines than
+    the index holds, files whose length is not a whole number of records,
+    and in a map base points that are no position on the globe (latitude
+    beyond 90 degrees north or south, longitude beyond 360 east or west, or
+    not a finite number). (LastPoint = FirstPoint - 1 is a line without
+    points, as the filters write one: a note, not an inconsistency.)
+Points are counted as the filters read them: a range past the end of the
+point file is read up to its last record.
+
+options:
+  --map       read BASE as a map base (16-byte point records)
+  --drawing   read BASE as a drawing base (8-byte point records)
+)";
+
+constexpr std::string_view kDumpHelp = R"(usage: linebase dump BASE [--lines A-B] [--map|--drawing]
+
+Writes every line record of BASE and its points as text to standard output:
+a line "line N: code C, aux1 A, aux2 B, FirstPoint F, LastPoint L, K points",
+then one point a line: its number in the line (from 1) and its two
+coordinates in the order the base stores them, x y, or in a map base
+latitude longitude (latitude first, unlike GeoJSON and CSV), in the shortest
+form that reads back as the same number. The first line names the columns.
+
+options:
+  --lines A-B   only lines A to B (also A alone, or A- for A to the end);
+                a range beyond the lines of BASE is an error
+  --map         read BASE as a map base
+  --drawing     read BASE as a drawing base
+)";
+
+constexpr std::string_view kExportHelp = R"(usage: linebase export BASE OUT [OPTIONS]
+
+Writes the lines of BASE to OUT, by its extension:
+  .geojson (or .json)  a FeatureCollection, one Feature a line: a LineString
+                       (a Point for a one-point line, no geometry for a line
+                       without points), properties line, code, aux1, aux2.
+                       Map bases as [longitude, latitude]. The base's own
+                       fields go in a member "linebase" of the collection:
+                       variant, base, header_block (hex) and control_points
+                       (four [x, y] or [longitude, latitude] positions).
+  .csv                 one row a point: line,code,point,x,y,aux1,aux2 (map
+                       bases: longitude,latitude in place of x,y); a line
+                       without points is one row with empty point and
+                       coordinates. The base's own fields come first, in
+                       lines starting with "#": "# linebase drawing base NAME",
+                       "# header_block HEX", "# control_point N X Y".
+  .svg                 a drawing of all lines, coloured by kind (whole-line
+                       blue, piece green, copied grey), scaled to fit about
+                       1000 pixels, y upwards; map bases with longitude
+                       across and latitude up. One <path> element a line;
+                       the strokes keep their width when a viewer zooms.
+                       --window, --codes and --lines draw a part.
+  any other            the vector format GDAL writes files of that extension
+                       (.gpkg GeoPackage, .shp Shapefile, .fgb FlatGeobuf,
+                       .kml, .gml ...), or the one --format names: one layer,
+                       a LineString feature a line with the fields line,
+                       code, aux1, aux2. A map base is written in longitude,
+                       latitude on WGS 84 geographic (the base holds no
+                       datum), a drawing base with no coordinate system. A
+                       first feature, line 0 without geometry, holds the
+                       base's own fields in its field linebase: "VARIANT HEX
+                       X1 Y1 X2 Y2 X3 Y3 X4 Y4".
+Coordinates are written in the shortest form that reads back as the same
+number, so that importing the GeoJSON or CSV gives the same base again, byte
+for byte, for any base that the filters or linebase wrote; so does importing
+a GeoPackage, Shapefile or FlatGeobuf. The output is written line by line,
+never held whole in memory, and appears under its name only when complete:
+GeoJSON, CSV and SVG are written into OUT.partial, which then replaces OUT.
+
+options:
+  --format DRIVER  the GDAL vector format to write (GPKG, "ESRI Shapefile",
+                   FlatGeobuf, ...), whatever the extension of OUT
+  --map            read BASE as a map base
+  --drawing        read BASE as a drawing base
+of an SVG drawing:
+  --window X0,Y0,X1,Y1  only what lies in the box of these corners (x, y;
+                   longitude, latitude in a map base), which the drawing
+                   then fills: the stretches of the lines that reach into it
+  --codes LIST     only the lines of these codes (5,12,450)
+  --lines A-B      only lines A to B (also A alone, or A- for A to the end)
+)";
+
+constexpr std::string_view kImportHelp = R"(usage: linebase import IN BASE --map|--drawing [OPTIONS]
+
+Writes the lines of IN as a new complete base BASE (files BASE.NDX and
+BASE.LSF): points from point record 6 on, lines numbered 1, 2, ... in the
+order they come, the headers with LineCount, ReservedPointRecords 5 and
+PointRecordsUsed. The header block and control points are zero unless IN
+carries them (as linebase export writes them) or the options give them.
+
+IN by its extension:
+  .geojson (or .json)  a FeatureCollection, a Feature or a bare geometry.
+                       LineString: one line. MultiLineString: one line a
+                       part. Polygon, MultiPolygon: one line a ring. Of a
+                       piece code (400-499), the parts of a MultiLineString,
+                       Polygon or MultiPolygon make one line of closed rings
+                       in order, as the filters thin it ring by ring: a part
+                       that does not end on its first point (an open part
+                       too) gets it again at its end. Point: a one-point
+                       line. No geometry (null): a line without points.
+                       MultiPoint and GeometryCollection are refused.
+                       Map bases take [longitude, latitude]. The code comes
+                       from the property named by --code-field (default
+                       "code"), else from --code; aux1 and aux2 from the
+                       properties of those names (0 when absent). A third
+                       coordinate (height) is dropped, with a warning.
+  .csv                 the layout of linebase export: a header row naming the
+                       columns line, code, point, x, y (or longitude,
+                       latitude), aux1, aux2 in any order; rows of one line
+                       together and in point order. The point and aux columns
+                       may be left out; without a line column the file is
+                       one line. Fields separated by commas, semicolons or
+                       tabs, as the header row shows (the one that gives it
+                       the most fields); numbers with a decimal point.
+  any other            a vector source GDAL reads (GeoPackage, Shapefile,
+                       FlatGeobuf, KML, GML ...): the features of one layer
+                       by the rules of the GeoJSON import, the code and aux1,
+                       aux2 from the fields of those names. A map base takes
+                       longitude, latitude on WGS 84: a source on another
+                       coordinate system is transformed to it. The base's own
+                       fields come from the feature export writes for them.
+
+--map     BASE is a map base: IN holds longitude, latitude in degrees
+--drawing BASE is a drawing base: IN holds x, y
+
+options:
+  --code-field NAME     the property, column or field that holds the line code
+  --code N              the code of lines that have none
+  --layer NAME          the layer of a GDAL source that has several
+  --overwrite           replace BASE if it exists (otherwise refused)
+  --header-block HEX    the point header block: 16 hex digits (drawing) or
+                        32 (map)
+  --control-points LIST the four control points as X1,Y1,X2,Y2,X3,Y3,X4,Y4
+                        (longitude before latitude in a map base)
+
+After geometries of several parts, a line on standard output tells how many
+parts became how many lines. A coordinate that the base cannot hold
+(magnitude 2^127 or more, NaN, infinity) is an error, and so is a map base's
+latitude beyond 90 degrees north or south or longitude beyond 360 east or
+west; the message names the feature or line and the point. Nothing is
+written then. BASE appears only when complete.
+)";
+
+constexpr std::string_view kCompareHelp = R"(usage: linebase compare BEFORE AFTER [OUT.svg] [OPTIONS]
+
+Shows what a filter run did, from BEFORE (its input) to AFTER (its output):
+  - for each code, its kind, the lines and points in BEFORE and in AFTER and
+    the share of points kept ("-" for a code that AFTER has no lines of, as
+    when a run selected other codes), with a total;
+  - for each code and in all, the deviation of the dropped points: the
+    distance of each to the chord between its kept neighbours (the nearest
+    point of the segment; beyond the ends of a line, its end point), the
+    largest, the median, and where the largest is (line and point of
+    BEFORE). A drawing base in its own unit; a map base in metres on the
+    ellipsoid, to the geodesic between the kept neighbours;
+  - the crossings the thinning made: segments of AFTER that cross or touch
+    where the stretches of BEFORE they stand for did not, within a line and
+    between lines, counted per code, the first 10 listed (lines of AFTER);
+  - the lines of AFTER whose points are not among those of their line of
+    BEFORE, in order, and those of a code BEFORE has no line of.
+Lines are matched by code and by order within the code, as a run over all
+codes or over chosen ones writes them (lines the filters skip left out).
+With OUT.svg, also a drawing of both bases over each other at one scale:
+BEFORE in wide light blue, AFTER in thin red on top; the strokes keep their
+width when a viewer zooms. Both bases must be of one variant.
+
+options:
+  --json              the report as JSON, for scripts
+  --ellipsoid A,B     a map base's deviations on the ellipsoid of semi-major
+                      axis A and semi-minor axis B (in the unit wanted)
+  --projection FILE   ... on the ellipsoid of the axes of a projection-
+                      parameter file (in its unit, as the filter used it)
+                      (without either: WGS 84, in metres)
+  --map               read both bases as map bases
+  --drawing           read both bases as drawing bases
+what OUT.svg draws (the report is of the whole run):
+  --window X0,Y0,X1,Y1  only what lies in the box of these corners (x, y;
+                      longitude, latitude in a map base), which the drawing
+                      then fills
+  --codes LIST        only the lines of these codes (5,12,450)
+  --lines A-B         only lines A to B of BEFORE, and the lines of AFTER
+                      that stand for them
+)";
+
+constexpr std::string_view kViewHelp = R"(usage: linebase view BEFORE [AFTER] OUT.html [OPTIONS]
+
+Writes OUT.html, one page that shows the lines of BEFORE, or of BEFORE and
+AFTER (the input and the output of a filter run), in any current browser,
+with no network: double-click it.
+  - both bases on a canvas, AFTER (thin red) over BEFORE (wide light blue);
+    the wheel zooms about the pointer, a drag pans, Fit shows the whole;
+    lines keep their width on the screen; zoomed in far enough, the
+    vertices show as dots: kept ones red, dropped ones dark blue;
+  - toggles for BEFORE, AFTER and each kind of line; a click on a line
+    tells its number, code, kind and points before and after;
+  - beside the map, the report of compare (lines and points by code,
+    deviations, crossings): the place of each largest deviation and each
+    crossing a link that zooms there.
+The points go into the page as typed arrays, with levels of detail made by
+the thinning of the filters, so that the page draws a display-thinned copy
+at low zoom: a base of ten million points opens in a few seconds. A map
+base is drawn with longitude across and latitude up, the latitude axis
+stretched by 1/cos of the middle latitude.
+
+options:
+  --ellipsoid A,B     the deviations of a map base's report on these axes
+  --projection FILE   ... on the axes of a projection-parameter file
+                      (without either: WGS 84, in metres)
+  --map               read the bases as map bases
+  --drawing           read the bases as drawing bases
+)";
+
+}  // namespace
+
+std::string_view ProgramHelp() { return kProgramHelp; }
+
+std::optional<std::string_view> CommandHelp(std::string_view command) {
+  if (command == "info") return kInfoHelp;
+  if (command == "dump") return kDumpHelp;
+  if (command == "export") return kExportHelp;
+  if (command == "import") return kImportHelp;
+  if (command == "compare") return kCompareHelp;
+  if (command == "view") return kViewHelp;
+  return std::nullopt;
+}
+
+}  // namespace linebase

@@ -1,0 +1,295 @@
+// linebase export through GDAL: the lines of a base as features of one
+// layer, written feature by feature.
+
+#include <cpl_vsi.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <sstream>
+
+#include "linebase/bases/text_files.h"
+#include "linebase/formats/export.h"
+#include "linebase/formats/gdal_support.h"
+
+namespace linebase {
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+  return text;
+}
+
+bool WritesVectorFiles(GDALDriver& driver) {
+  const auto yes = [&](const char* capability) {
+    const char* value = driver.GetMetadataItem(capability);
+    return value != nullptr && std::string_view(value) == "YES";
+  };
+  return yes(GDAL_DCAP_VECTOR) && yes(GDAL_DCAP_CREATE);
+}
+
+// The folder of a path, with its slash ("" for the current folder), and its
+// last part.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// A folder beside the output, named after it, that GDAL writes its files
+// into; when complete they move out under their own names. Removed with
+// what it holds when the export fails before.
+class WritingFolder {
+ public:
+  WritingFolder(platform::FileSystem& files, const std::string& output)
+      : files_(files), output_(output), path_(files.TemporaryName(output, "linebase")) {
+    RemoveAll();
+    if (VSIMkdir(path_.c_str(), 0755) != 0) {
+      throw Failure("cannot create " + output + ": no folder " + path_ + " can be made beside it");
+    }
+  }
+  ~WritingFolder() {
+    if (!moved_) RemoveAll();
+  }
+  WritingFolder(const WritingFolder&) = delete;
+  WritingFolder& operator=(const WritingFolder&) = delete;
+
+  // The path GDAL is given: the output's own name in the folder.
+  std::string Inside() const { return path_ + "/" + FolderAndName(output_).second; }
+
+  // The files of an earlier dataset under the output's name go first (a
+  // Shapefile's .prj of a map base must not stay beside a drawing base's).
+  void MoveOut() {
+    if (files_.Status(output_).Exists()) GDALDriver::QuietDelete(output_.c_str());
+    const std::string folder = FolderAndName(output_).first;
+    for (const std::string& name : Names()) {
+      AsFailure("cannot create", folder + name, [&] { files_.Rename(path_ + "/" + name, folder + name); });
+    }
+    files_.Remove(path_);
+    moved_ = true;
+  }
+
+ private:
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    char** list = VSIReadDir(path_.c_str());
+    for (char** entry = list; entry != nullptr && *entry != nullptr; ++entry) {
+      const std::string name = *entry;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    CSLDestroy(list);
+    return names;
+  }
+  void RemoveAll() {
+    for (const std::string& name : Names()) files_.Remove(path_ + "/" + name);
+    files_.Remove(path_);
+  }
+
+  platform::FileSystem& files_;
+  std::string output_;
+  std::string path_;
+  bool moved_ = false;
+};
+
+// Width and decimals of a numeric field that holds each value exactly where
+// numbers are fixed-point text (the DBF of a Shapefile): the shortest fixed
+// form of every value reads back as the same single.
+struct FixedWidth {
+  int whole = 1;  // sign and digits before the point
+  int decimals = 0;
+  void Add(float value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    const std::string_view shown(text, static_cast<std::size_t>(result.ptr - text));
+    const std::size_t point = shown.find('.');
+    whole = std::max(whole, static_cast<int>(std::min(point, shown.size())));
+    if (point != std::string_view::npos)
+      decimals = std::max(decimals, static_cast<int>(shown.size() - point - 1));
+  }
+  void Apply(OGRFieldDefn& field) const {
+    field.SetWidth(whole + (decimals > 0 ? decimals + 1 : 0));
+    field.SetPrecision(decimals);
+  }
+};
+
+// GDAL's FlatGeobuf writer leaves out every feature without a geometry: there
+// a line without points, and the feature of the base's own fields, get a
+// LineString of one position NaN, NaN, which no base holds.
+bool KeepsFeaturesWithoutGeometry(const std::string& driver) { return driver != "FlatGeobuf"; }
+
+template <typename T>
+class GdalWriter {
+ public:
+  GdalWriter(InputBase<T>& base, const std::string& output, const std::string& driver_name)
+      : base_(base), output_(output), driver_name_(driver_name) {}
+
+  void Write(const std::string& path, ExportWarnings& warnings) {
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driver_name_.c_str());
+    GDALDatasetUniquePtr dataset(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    if (!dataset) Fail();
+    OGRLayer* layer = CreateLayer(*dataset);
+    const bool transaction = dataset->StartTransaction() == OGRERR_NONE;
+    feature_ = std::make_unique<OGRFeature>(layer->GetLayerDefn());
+    WriteBaseFields(*layer);
+    Line<T> line;
+    const std::int64_t lines = base_.LinesToVisit();
+    for (std::int64_t i = 1; i <= lines; ++i) {
+      base_.ReadLine(i, line);
+      warnings.Note(line);
+      WriteLine(*layer, line);
+    }
+    if (transaction && dataset->CommitTransaction() != OGRERR_NONE) Fail();
+    feature_.reset();
+    dataset.reset();  // closes: the format writes what it held back
+    if (messages_.ErrorSeen()) Fail();
+  }
+
+ private:
+  [[noreturn]] void Fail() const { throw Failure("cannot write " + output_ + ": " + messages_.LastError()); }
+
+  OGRLayer* CreateLayer(GDALDataset& dataset) {
+    OGRSpatialReference crs = MapBaseCrs();
+    OGRSpatialReference cartesian;
+    // A GeoPackage layer without a coordinate system counts as geographic
+    // (srs_id 0) unless it is given the undefined Cartesian one (-1).
+    if (driver_name_ == "GPKG") cartesian.SetLocalCS("Undefined Cartesian SRS");
+    OGRSpatialReference* system = VariantOf<T>() == Variant::kMap ? &crs
+                                  : cartesian.IsEmpty()           ? nullptr
+                                                                  : &cartesian;
+    char** options = nullptr;
+    // FlatGeobuf sorts its features along a curve when it builds its index:
+    // without one the lines keep the base's order.
+    if (driver_name_ == "FlatGeobuf") options = CSLSetNameValue(options, "SPATIAL_INDEX", "NO");
+    const std::string name = FolderAndName(base_.Location().name).second;
+    OGRLayer* layer = dataset.CreateLayer(name.c_str(), system, wkbLineString, options);
+    CSLDestroy(options);
+    if (layer == nullptr) Fail();
+
+    std::array<FixedWidth, 3> widths;
+    for (std::int64_t i = 1; i <= base_.LinesToVisit(); ++i) {
+      const core::LineIndexRecord record = base_.ReadRecord(i);
+      widths[0].Add(record.LineCode);
+      widths[1].Add(record.Auxiliary1);
+      widths[2].Add(record.Auxiliary2);
+    }
+    const auto add = [&](const char* name, OGRFieldType type, const FixedWidth* width) {
+      OGRFieldDefn field(name, type);
+      if (width != nullptr) width->Apply(field);
+      if (type == OFTString) field.SetWidth(254);
+      if (layer->CreateField(&field) != OGRERR_NONE) Fail();
+    };
+    add("line", OFTInteger, nullptr);
+    add("code", OFTReal, &widths[0]);
+    add("aux1", OFTReal, &widths[1]);
+    add("aux2", OFTReal, &widths[2]);
+    add(kBaseField, OFTString, nullptr);
+    return layer;
+  }
+
+  void Add(OGRLayer& layer) {
+    feature_->SetFID(OGRNullFID);
+    if (layer.CreateFeature(feature_.get()) != OGRERR_NONE) Fail();
+  }
+
+  void NoPoints() {
+    if (KeepsFeaturesWithoutGeometry(driver_name_)) {
+      feature_->SetGeometryDirectly(nullptr);
+      return;
+    }
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    auto placeholder = std::make_unique<OGRLineString>();
+    placeholder->setPoint(0, none, none);
+    feature_->SetGeometryDirectly(placeholder.release());
+  }
+
+  // Line 0: "VARIANT HEX X1 Y1 X2 Y2 X3 Y3 X4 Y4", the header block and
+  // the control points as x, y.
+  void WriteBaseFields(OGRLayer& layer) {
+    const core::BaseHeaders<T>& headers = base_.Headers();
+    std::string text = std::string(VariantName(VariantOf<T>())) + " " +
+                       Hex(headers.PointHeaderBlock.data(), headers.PointHeaderBlock.size());
+    for (const core::CoordinatePair<T>& point : headers.ControlPoints) {
+      const core::XYPair<T> xy = core::StoredToXY<T>(point.first, point.second);
+      for (const T value : {xy.x, xy.y}) text.append(" ").append(Shortest(value));
+    }
+    feature_->SetField("line", 0);
+    feature_->SetField(kBaseField, text.c_str());
+    NoPoints();
+    Add(layer);
+    feature_->SetFieldNull(feature_->GetFieldIndex(kBaseField));
+  }
+
+  void WriteLine(OGRLayer& layer, const Line<T>& line) {
+    const core::LineIndexRecord& record = line.record;
+    feature_->SetField("line", static_cast<int>(line.number));
+    feature_->SetField("code", static_cast<double>(record.LineCode));
+    feature_->SetField("aux1", static_cast<double>(record.Auxiliary1));
+    feature_->SetField("aux2", static_cast<double>(record.Auxiliary2));
+    if (line.count == 0) {
+      NoPoints();
+    } else {
+      const auto [x, y] = core::StoredToXY<T, const T*>(line.first.data(), line.second.data());
+      x_.assign(x, x + line.count);
+      y_.assign(y, y + line.count);
+      auto geometry = std::make_unique<OGRLineString>();
+      geometry->setPoints(line.count, x_.data(), y_.data());
+      feature_->SetGeometryDirectly(geometry.release());
+    }
+    Add(layer);
+  }
+
+  InputBase<T>& base_;
+  const std::string& output_;
+  const std::string& driver_name_;
+  GdalMessages messages_;
+  std::unique_ptr<OGRFeature> feature_;
+  std::vector<double> x_, y_;
+};
+
+}  // namespace
+
+std::optional<std::string> GdalWriterFor(const std::string& output,
+                                         const std::optional<std::string>& format) {
+  RegisterGdal();
+  GDALDriverManager& drivers = *GetGDALDriverManager();
+  if (format) {
+    GDALDriver* driver = drivers.GetDriverByName(format->c_str());
+    if (driver == nullptr || !WritesVectorFiles(*driver)) {
+      throw Failure("--format " + *format + ": GDAL has no vector format of that name that it can write");
+    }
+    return *format;
+  }
+  const std::string kind = FileKind(output);
+  if (kind.empty()) return std::nullopt;
+  const std::string extension = kind.substr(1);
+  for (int i = 0; i < drivers.GetDriverCount(); ++i) {
+    GDALDriver& driver = *drivers.GetDriver(i);
+    const char* extensions = driver.GetMetadataItem(GDAL_DMD_EXTENSIONS);
+    if (extensions == nullptr || !WritesVectorFiles(driver)) continue;
+    std::istringstream words(Lower(extensions));
+    for (std::string word; words >> word;) {
+      if (word == extension) return std::string(driver.GetDescription());
+    }
+  }
+  return std::nullopt;
+}
+
+template <typename T>
+void WriteWithGdal(platform::FileSystem& files, InputBase<T>& base, const std::string& output,
+                   const std::string& driver, ExportWarnings& warnings) {
+  WritingFolder folder(files, output);
+  GdalWriter<T>(base, output, driver).Write(folder.Inside(), warnings);
+  folder.MoveOut();
+}
+
+template void WriteWithGdal<float>(platform::FileSystem&, InputBase<float>&, const std::string&,
+                                   const std::string&, ExportWarnings&);
+template void WriteWithGdal<double>(platform::FileSystem&, InputBase<double>&, const std::string&,
+                                    const std::string&, ExportWarnings&);
+
+}  // namespace linebase

@@ -1,0 +1,37 @@
+#include "linebase/formats/gdal_support.h"
+
+#include <gdal.h>
+
+#include <mutex>
+
+namespace linebase {
+
+void RegisterGdal() {
+  static std::once_flag registered;
+  std::call_once(registered, [] { GDALAllRegister(); });
+}
+
+GdalMessages::GdalMessages() { CPLPushErrorHandlerEx(&GdalMessages::Keep, this); }
+
+GdalMessages::~GdalMessages() { CPLPopErrorHandler(); }
+
+void GdalMessages::Keep(CPLErr level, CPLErrorNum, const char* message) {
+  // Warnings (a field written narrower than asked ...) are GDAL's own
+  // business; linebase checks what it needs itself.
+  if (level < CE_Failure) return;
+  auto* self = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
+  self->errors_.emplace_back(message != nullptr ? message : "");
+}
+
+std::string GdalMessages::LastError() const {
+  return errors_.empty() ? std::string("GDAL gave no reason") : errors_.back();
+}
+
+OGRSpatialReference MapBaseCrs() {
+  OGRSpatialReference crs;
+  crs.SetWellKnownGeogCS("WGS84");
+  crs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  return crs;
+}
+
+}  // namespace linebase
