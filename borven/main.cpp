@@ -6,6 +6,5 @@
 int main(int argc, char** argv) {
   platform::PosixFileSystem files;
   borven::DrawingFilter program;
-  return frame::FilterMain(argc, argv, files, program, platform::EnvironmentValue(frame::kThreadsVariable),
-                           LINE_THINNING_GUIDE);
+  return frame::FilterMain(argc, argv, files, program, platform::EnvironmentValue(frame::kThreadsVariable));
 }

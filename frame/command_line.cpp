@@ -3,19 +3,16 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
-#include "platform/environment.h"
 #include "platform/flag_console.h"
 #include "platform/terminal_console.h"
+#include "platform/user_guide.h"
 
 namespace frame {
 namespace {
 
 constexpr int kUsageMistake = 2;
-// Where cmake --install puts the user guide, from the folder of the program.
-constexpr std::string_view kInstalledGuide = "/../share/doc/line-thinning";
 
 struct Flags {
   std::string input;
@@ -52,7 +49,7 @@ class UsageFormatter : public CLI::Formatter {
 };
 
 std::string Footer(const FilterTexts& texts, const std::optional<AnswerFlag>& flag,
-                   const std::string& guide) {
+                   const std::string& guide_page) {
   const std::string program(texts.program);
   const std::string required = flag ? "-i, -o, " + ShortName(flag->names) + " and -t" : "-i, -o and -t";
   return "Without flags, or with --threads alone, " + program +
@@ -68,7 +65,7 @@ std::string Footer(const FilterTexts& texts, const std::optional<AnswerFlag>& fl
          "  any other   copied unchanged\n"
          "\n"
          "The user guide: " +
-         guide + "/filters.md";
+         guide_page;
 }
 
 // The answers of the dialogue the flags stand for, in its order.
@@ -92,16 +89,6 @@ std::vector<platform::FlagConsole::Answer> Answers(const Flags& flags,
   return answers;
 }
 
-std::string GuideFolder(platform::FileSystem& files, const std::string& built_guide) {
-  const std::optional<std::string> folder = platform::ProgramFolder();
-  if (folder) {
-    const std::string installed =
-        std::filesystem::path(*folder + std::string(kInstalledGuide)).lexically_normal().string();
-    if (files.Status(installed + "/filters.md").Exists()) return installed;
-  }
-  return built_guide;
-}
-
 int UsageMistake(const std::string& program, const std::string& mistake, const std::string& usage) {
   std::fprintf(stderr, "%s: %s\n%s\n", program.c_str(), mistake.c_str(), usage.c_str());
   return kUsageMistake;
@@ -111,7 +98,7 @@ int UsageMistake(const std::string& program, const std::string& mistake, const s
 
 template <typename T>
 int FilterMain(int argc, const char* const* argv, platform::FileSystem& files, FilterProgram<T>& program,
-               const std::optional<std::string>& thread_setting, const std::string& guide_folder) {
+               const std::optional<std::string>& thread_setting) {
   const FilterTexts texts = program.Texts();
   const std::optional<AnswerFlag> answer_flag = program.FlagBeforeTolerance();
   const std::string name(texts.program);
@@ -142,7 +129,7 @@ int FilterMain(int argc, const char* const* argv, platform::FileSystem& files, F
       ->check(CLI::Range(1, kMostThreads).description(""));
   app.set_version_flag(
       "--version", name + " " + std::string(kVersionNumber) + " (release " + std::string(kReleaseName) + ")");
-  app.footer(Footer(texts, answer_flag, GuideFolder(files, guide_folder)));
+  app.footer(Footer(texts, answer_flag, platform::GuidePage(files, "filters.md")));
 
   try {
     app.parse(argc, argv);
@@ -182,8 +169,8 @@ int FilterMain(int argc, const char* const* argv, platform::FileSystem& files, F
 }
 
 template int FilterMain<float>(int, const char* const*, platform::FileSystem&, FilterProgram<float>&,
-                               const std::optional<std::string>&, const std::string&);
+                               const std::optional<std::string>&);
 template int FilterMain<double>(int, const char* const*, platform::FileSystem&, FilterProgram<double>&,
-                                const std::optional<std::string>&, const std::string&);
+                                const std::optional<std::string>&);
 
 }  // namespace frame

@@ -15,11 +15,10 @@
 
 namespace frame {
 
-// thread_setting is the value of kThreadsVariable; guide_folder the folder of
-// the user guide as the built programs find it (the source tree's docs/),
-// used when no guide is installed beside the program.
+// thread_setting is the value of kThreadsVariable. --help names the user
+// guide installed beside the program, or its page alone when there is none.
 template <typename T>
 int FilterMain(int argc, const char* const* argv, platform::FileSystem& files, FilterProgram<T>& program,
-               const std::optional<std::string>& thread_setting, const std::string& guide_folder);
+               const std::optional<std::string>& thread_setting);
 
 }  // namespace frame

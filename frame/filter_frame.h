@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "build_info.h"
 #include "core/line_buffer.h"
 #include "core/line_data_base.h"
 #include "core/line_kind.h"
@@ -137,8 +138,9 @@ template <typename T>
 int RunFilterMain(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
                   const RunRequest& request);
 
-// The version of both programs, as the title screen shows it.
-constexpr std::string_view kVersionNumber = "1.0";
+// The version of both programs, as the title screen shows it; the project's
+// version in CMake.
+constexpr std::string_view kVersionNumber = build_info::kVersion;
 constexpr std::string_view kReleaseName = "47-310K";
 
 }  // namespace frame

@@ -1,6 +1,8 @@
 // The help texts of linebase; docs/linebase.md tells the same.
 
 #include "linebase/cli/help.h"
+#include "platform/posix_files.h"
+#include "platform/user_guide.h"
 
 namespace linebase {
 namespace {
@@ -269,7 +271,15 @@ options:
 
 }  // namespace
 
-std::string_view ProgramHelp() { return kProgramHelp; }
+std::string_view ProgramHelp() {
+  // Ends with where the guide is, looked for once on the system's files.
+  static const std::string help = [] {
+    platform::PosixFileSystem files;
+    return std::string(kProgramHelp) + "\nThe user guide: " + platform::GuidePage(files, "linebase.md") +
+           "\n";
+  }();
+  return help;
+}
 
 std::optional<std::string_view> CommandHelp(std::string_view command) {
   if (command == "info") return kInfoHelp;

@@ -5,6 +5,7 @@
 // deadline after which a program that hangs is killed.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -74,7 +75,21 @@ struct RunLimits {
   // past the limit fails with EFBIG.
   rlim_t file_size = 0;
   int deadline_seconds = 20;
+  // Root may write any file. Run by root, the program then runs in a user
+  // namespace of its own with no user mapped into it: there it keeps its user
+  // id, and so its files, but the permission bits bind it as they bind any
+  // other user.
+  bool without_root_override = false;
 };
+
+// True when this process may make a user namespace (a container may forbid
+// it).
+inline bool UserNamespacesAllowed() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(::unshare(CLONE_NEWUSER) == 0 ? 0 : 1);
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 struct Outcome {
   int status = -1;  // exit status; -1 when killed or ended by a signal
@@ -101,6 +116,7 @@ inline Outcome RunProgram(const std::string& program, const fs::path& directory,
       const struct rlimit limit { limits.file_size, limits.file_size };
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     }
+    if (limits.without_root_override && ::geteuid() == 0 && ::unshare(CLONE_NEWUSER) != 0) ::_exit(126);
     ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

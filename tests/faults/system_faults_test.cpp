@@ -56,7 +56,6 @@ struct FaultCase {
   void (*prepare)(const fs::path& directory) = nullptr;  // makes the fault
   std::string output_name = "OUT";
   RunLimits limits;
-  bool not_as_root = false;              // root may write any file
   const char* parameter_file = nullptr;  // TAKVUR's; transverse Mercator when null
 
   FaultCase& TakvurOnly() { return programs = kTakvurOnly, *this; }
@@ -65,7 +64,9 @@ struct FaultCase {
   FaultCase& Output(std::string name) { return output_name = std::move(name), *this; }
   FaultCase& FileSizeLimit(rlim_t bytes) { return limits.file_size = bytes, *this; }
   FaultCase& Deadline(int seconds) { return limits.deadline_seconds = seconds, *this; }
-  FaultCase& NotAsRoot() { return not_as_root = true, *this; }
+  // A fault root does not meet: run by root, the program loses root's right
+  // to write any file.
+  FaultCase& WithoutRootOverride() { return limits.without_root_override = true, *this; }
   FaultCase& ParameterFile(const char* text) { return parameter_file = text, *this; }
 };
 
@@ -112,10 +113,18 @@ void RunCase(const FaultCase& row, bool map) {
 }
 
 void RunTable(const std::vector<FaultCase>& cases) {
+  std::string not_checked;
   for (const FaultCase& row : cases) {
-    if (row.not_as_root && ::geteuid() == 0) continue;
+    if (row.limits.without_root_override && ::geteuid() == 0 && !faults::UserNamespacesAllowed()) {
+      not_checked += std::string(" \"") + row.id + "\"";
+      continue;
+    }
     if (row.programs == kBoth) RunCase(row, false);
     RunCase(row, true);
+  }
+  if (!not_checked.empty()) {
+    GTEST_SKIP() << "run by root where no user namespace may be made, so root writes any file; not checked:"
+                 << not_checked;
   }
 }
 
@@ -176,7 +185,7 @@ TEST(SystemFaults, PathsAndFilesThatCannotBeUsed) {
           .Deadline(5),
       Fault("output point file may not be written", "Permission denied: OUT.LSF")
           .Prepare(OutputPointsAreReadOnly)
-          .NotAsRoot(),
+          .WithoutRootOverride(),
       // A device is never replaced by a file.
       Fault("output point file is a link to a device", "Bad file mode: OUT.LSF")
           .Prepare(OutputPointsAreADevice),

@@ -327,10 +327,10 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNoFile) {
         EXPECT_NE(run.out.find(std::string("\n") + line), std::string::npos) << program << ": " << line;
       }
       EXPECT_EQ(run.out.find("-p,--projection FILE") != std::string::npos, projection) << run.out;
-      const std::size_t guide = run.out.find("The user guide: ");
-      ASSERT_NE(guide, std::string::npos);
-      const std::string page = run.out.substr(guide + 16, run.out.find('\n', guide) - guide - 16);
-      EXPECT_TRUE(fs::exists(page)) << page;
+      // Run from the build tree, with no guide installed beside it: the page
+      // alone, no path of the build machine (the installed guide: the
+      // install test).
+      EXPECT_NE(run.out.find("\nThe user guide: filters.md\n"), std::string::npos) << run.out;
     }
   }
 }

@@ -1,18 +1,62 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix and checks that the programs and the
-# user guide land there and that the installed programs run.
+# Installs a build into a fresh prefix and checks what lands there: the
+# programs, which run; their man pages, which man shows; the user guide,
+# which their --help names, also once a distribution has compressed it.
 #   install_test.sh BUILD_DIR
+#   install_test.sh BUILD_DIR --own-build SOURCE_DIR OWN_BUILD_DIR [CMAKE_ARGUMENTS...]
+# The second form first builds the three programs of SOURCE_DIR as a
+# packager does, optimised and with BUILD_SHARED_LIBS=ON, into OWN_BUILD_DIR
+# (kept, so that the next run builds only what changed), installs that, and
+# also checks that the installed programs need nothing of the build tree and
+# hold no path of the build machine. BUILD_DIR gives the sample bases
+# (tools/make_sample) and the filter the installed one is compared with.
 set -euo pipefail
-build=$1
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/line-thinning-install.XXXXXX")
+build=$(cd "$1" && pwd -P)
+shift
+own_build=""
+if [[ ${1:-} == --own-build ]]; then
+  source=$(cd "$2" && pwd -P)
+  mkdir -p "$3"
+  own_build=$(cd "$3" && pwd -P)
+  shift 3
+  jobs=$(nproc)
+  ((jobs > 4)) && jobs=4
+  cmake -S "$source" -B "$own_build" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+    -DLINE_THINNING_TESTS=OFF "$@" >/dev/null
+  cmake --build "$own_build" -j "$jobs" --target borven takvur linebase man_pages >/dev/null
+fi
+installed_build=${own_build:-$build}
+
+fail() {
+  echo "$*"
+  exit 1
+}
+# The prefix without links on its path, as a program finds its own folder.
+prefix=$(cd "$(mktemp -d "${TMPDIR:-/tmp}/line-thinning-install.XXXXXX")" && pwd -P)
 trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null
-for program in borven takvur linebase; do
-  [[ -x "$prefix/bin/$program" ]] || { echo "not installed: bin/$program"; exit 1; }
+cmake --install "$installed_build" --prefix "$prefix" >/dev/null
+programs=(borven takvur linebase)
+guide=$prefix/share/doc/line-thinning
+for program in "${programs[@]}"; do
+  [[ -x $prefix/bin/$program ]] || fail "not installed: bin/$program"
+  [[ -s $prefix/share/man/man1/$program.1 ]] || fail "not installed: share/man/man1/$program.1"
 done
 for page in README.md filters.md line-data-base.md linebase.md projection-parameters.md; do
-  [[ -s "$prefix/share/doc/line-thinning/$page" ]] || { echo "not installed: share/doc/line-thinning/$page"; exit 1; }
+  [[ -s $guide/$page ]] || fail "not installed: share/doc/line-thinning/$page"
 done
+
+# man finds each page in the prefix and shows its name, synopsis and flags
+# (words of a line may be spread by the justification).
+for program in "${programs[@]}"; do
+  page=$(MANPATH="$prefix/share/man" MANWIDTH=80 man "$program" 2>&1) || fail "man $program: $page"
+  synopsis="^ +$program +-i +IN +-o +OUT"
+  [[ $program == linebase ]] && synopsis="^ +linebase +COMMAND +ARGUMENTS"
+  for line in "^${program^^}\(1\) +User Commands" "^NAME" "^ +$program +- +[a-z]" "^SYNOPSIS" "$synopsis" \
+    "^ +$program +--help" "^OPTIONS|^ +commands:" "^ +The user guide: "; do
+    grep -Eq -- "$line" <<<"$page" || fail "man $program shows no line /$line/:"$'\n'"$page"
+  done
+done
+
 # The installed filter thins a base as the built one does.
 work="$prefix/work"
 mkdir -p "$work/installed" "$work/built"
@@ -22,13 +66,41 @@ for kind in installed built; do
   (cd "$work" && printf 'COAST\n%s/OUT\n2\n-1\n' "$kind" | "$program" >/dev/null)
 done
 cmp "$work/installed/OUT.NDX" "$work/built/OUT.NDX" && cmp "$work/installed/OUT.LSF" "$work/built/OUT.LSF"
+(cd "$work" && "$prefix/bin/takvur" -i KCOAST -o installed/KOUT -p TMKM.PRM -t 200 --quiet)
 "$prefix/bin/linebase" info "$work/installed/OUT" >/dev/null
-# The installed filters tell their version, and their help names the guide
-# installed beside them.
+"$prefix/bin/linebase" info "$work/installed/KOUT" >/dev/null
+
+# The installed filters tell their version, and the help of each program
+# names its page of the guide installed beside it; compressed, the page as
+# it now is.
 for program in borven takvur; do
   version=$("$prefix/bin/$program" --version)
-  [[ $version == "$program 1.0 (release 47-310K)" ]] || { echo "$program --version: $version"; exit 1; }
-  "$prefix/bin/$program" --help | grep -qx "The user guide: $prefix/share/doc/line-thinning/filters.md" ||
-    { echo "$program --help names no installed guide"; exit 1; }
+  [[ $version == "$program 1.0 (release 47-310K)" ]] || fail "$program --version: $version"
 done
-echo "installed into $prefix: bin/borven bin/takvur bin/linebase share/doc/line-thinning"
+guide_line() { "$prefix/bin/$1" --help | grep -x "The user guide: .*" || true; }
+for compression in "" .gz; do
+  [[ $compression == .gz ]] && gzip -9 "$guide/filters.md" "$guide/linebase.md"
+  for program in "${programs[@]}"; do
+    page=filters.md
+    [[ $program == linebase ]] && page=linebase.md
+    line=$(guide_line "$program")
+    [[ $line == "The user guide: $guide/$page$compression" ]] ||
+      fail "$program --help names no installed guide$compression: $line"
+  done
+done
+
+if [[ -n $own_build ]]; then
+  for program in "${programs[@]}"; do
+    # Every library a program needs is found, and none is of the build tree.
+    libraries=$(ldd "$prefix/bin/$program")
+    ! grep -q "not found" <<<"$libraries" || fail "$program needs a library not found:"$'\n'"$libraries"
+    ! grep -qF "$own_build" <<<"$libraries" || fail "$program needs a library of the build tree"
+    # No path of the source or build trees, nor the top folder they lie in.
+    for path in "$source" "$build" "$own_build" "/$(cut -d/ -f2 <<<"$source")/" \
+      "/$(cut -d/ -f2 <<<"$build")/" "/$(cut -d/ -f2 <<<"$own_build")/"; do
+      found=$(strings -a "$prefix/bin/$program" | grep -F -- "$path" | head -3) || true
+      [[ -z $found ]] || fail "bin/$program holds a path of the build machine ($path):"$'\n'"$found"
+    done
+  done
+fi
+echo "installed into $prefix: bin/{borven,takvur,linebase}, share/man/man1, share/doc/line-thinning"

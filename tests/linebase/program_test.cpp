@@ -20,6 +20,8 @@ TEST(Program, HelpForTheProgramAndEachCommand) {
   TempDirectory directory;
   const ProgramRun program = LinebaseProgram(directory.Path(), {"--help"});
   EXPECT_EQ(program.status, 0);
+  // The build tree's program: no guide installed beside it, the page alone.
+  EXPECT_TRUE(program.out.ends_with("\n\nThe user guide: linebase.md\n")) << program.out;
   for (const char* command : kCommands) {
     SCOPED_TRACE(command);
     EXPECT_TRUE(HasLineContaining(program.out, std::string("  ") + command + " ")) << program.out;

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "build_info.h"
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/memory_files.h"
 #include "platform/record_file.h"
 #include "platform/screen_text.h"
 #include "platform/text_items.h"
+#include "platform/user_guide.h"
 
 namespace {
 
@@ -122,6 +126,45 @@ TEST(RecordFile, BufferedWritesAndReadsStayTrueToTheFile) {
     file.Close();
   }
   EXPECT_EQ(files.Get("F"), (std::vector<std::uint8_t>{1, 1, 7, 7, 0, 0, 0, 0, 7, 7}));
+}
+
+// The guide is looked for beside the program as installed, plain or
+// compressed; without it the page is named alone, with no path.
+TEST(UserGuide, FoundBesideTheInstalledProgramOrNamedAlone) {
+  const std::string bin = "/opt/line-thinning/bin";
+  const std::string installed =
+      (std::filesystem::path(bin) / build_info::kGuideFromPrograms).lexically_normal().string();
+  struct GuideCase {
+    const char* id;
+    std::optional<std::string> program_folder;
+    std::vector<std::string> files;
+    std::string refused;  // a name the system cannot look at
+    std::string page;
+  };
+  const GuideCase kCases[] = {
+      {"installed", bin, {installed + "/filters.md"}, "", installed + "/filters.md"},
+      {"compressed by a distribution", bin, {installed + "/filters.md.gz"}, "", installed + "/filters.md.gz"},
+      {"both: the plain page",
+       bin,
+       {installed + "/filters.md", installed + "/filters.md.gz"},
+       "",
+       installed + "/filters.md"},
+      {"the plain page cannot be looked at",
+       bin,
+       {installed + "/filters.md.gz"},
+       installed + "/filters.md",
+       installed + "/filters.md.gz"},
+      {"another page installed", bin, {installed + "/linebase.md"}, "", "filters.md"},
+      {"beside another folder", "/usr/local/bin", {installed + "/filters.md"}, "", "filters.md"},
+      {"not installed (the build tree)", bin, {}, "", "filters.md"},
+      {"the system tells no program folder", std::nullopt, {installed + "/filters.md"}, "", "filters.md"},
+  };
+  for (const GuideCase& row : kCases) {
+    platform::MemoryFileSystem files;
+    for (const std::string& name : row.files) files.PutText(name, "# The filters\n");
+    if (!row.refused.empty()) files.RefuseOpen(row.refused, "Permission denied");
+    EXPECT_EQ(platform::GuidePage(files, row.program_folder, "filters.md"), row.page) << row.id;
+  }
 }
 
 }  // namespace
