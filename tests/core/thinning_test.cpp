@@ -1,6 +1,7 @@
 #include "core/thinning.h"
 
 #include <gtest/gtest.h>
+#include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -13,6 +14,10 @@
 #include <random>
 #include <vector>
 
+#include "core/farthest_point.h"
+#include "core/point_boxes.h"
+#include "core/thinning_steps.h"
+#include "core/threaded_thinning.h"
 #include "platform/memory_console.h"
 
 namespace {
