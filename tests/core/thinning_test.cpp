@@ -179,6 +179,27 @@ TYPED_TEST(ThinLineTyped, FarthestFromFirstTakesTheEarlierOfEqualDistances) {
   }
 }
 
+// The first split both thinnings make: that of FarthestFromFirst for a line
+// whose first and last points differ in either coordinate, none for a closed
+// line.
+TYPED_TEST(ThinLineTyped, OnlyALineThatIsNotClosedIsSplitFirst) {
+  for (const FirstSplitCase& row : kFirstSplitCases) {
+    std::vector<TypeParam> x, y;
+    Coordinates(row.points, x, y);
+    EXPECT_EQ(core::FirstSplit(x.data(), y.data(), static_cast<std::int32_t>(x.size())), row.index) << row.id;
+  }
+  const FirstSplitCase kEnds[] = {
+      {"closed", {{0, 0}, {9, 9}, {5, 0}, {0, 0}}, -1},
+      {"the last point differs in y only", {{0, 0}, {9, 9}, {5, 0}, {0, 1}}, 1},
+      {"the last point differs in x only", {{0, 0}, {9, 9}, {5, 0}, {1, 0}}, 1},
+  };
+  for (const FirstSplitCase& row : kEnds) {
+    std::vector<TypeParam> x, y;
+    Coordinates(row.points, x, y);
+    EXPECT_EQ(core::FirstSplit(x.data(), y.data(), static_cast<std::int32_t>(x.size())), row.index) << row.id;
+  }
+}
+
 // Indices of the kept points, found by thinning the point numbers along with
 // the coordinates: the coordinates of the test lines below are distinct.
 template <typename T>
