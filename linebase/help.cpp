@@ -1,11 +1,16 @@
 // The help texts of linebase; docs/linebase.md tells the same.
 
+#include <string>
+
+#include "core/line_kind.h"
 #include "linebase/commands.h"
 
 namespace linebase {
 namespace {
 
-constexpr std::string_view kProgramHelp =
+// The program's help is kProgramHelpStart, the kinds of line by their codes
+// (from core) and kProgramHelpEnd.
+constexpr std::string_view kProgramHelpStart =
     R"(linebase - look into a line data base, and move lines in and out of it
 
 usage: linebase COMMAND ARGUMENTS [OPTIONS]
@@ -34,9 +39,9 @@ x, y in 8-byte point records, a map base latitude, longitude in degrees in
 16-byte records; linebase tells them apart by the length of BASE.LSF, and
 --map or --drawing says which when it cannot.
 
-Kinds of line, by code: whole-line codes 1-99 (thinned as one line), piece
-codes 400-499 (thinned ring by ring), copied codes (all others).
+)";
 
+constexpr std::string_view kProgramHelpEnd = R"(
 Exit status: 0 when the command did its work, 1 after an error, with a
 message on standard error that starts with "linebase: ".
 )";
@@ -269,7 +274,14 @@ options:
 
 }  // namespace
 
-std::string_view ProgramHelp() { return kProgramHelp; }
+std::string_view ProgramHelp() {
+  static const std::string help =
+      std::string(kProgramHelpStart) + "Kinds of line, by code: whole-line codes " +
+      core::CodeRangeText(core::kWholeLineCodes) + " (thinned as one line), piece\ncodes " +
+      core::CodeRangeText(core::kPieceCodes) + " (thinned ring by ring), copied codes (all others).\n" +
+      std::string(kProgramHelpEnd);
+  return help;
+}
 
 std::optional<std::string_view> CommandHelp(std::string_view command) {
   if (command == "info") return kInfoHelp;
