@@ -5,9 +5,9 @@
 // the bounds of that distance over a box of points. Written once over the
 // coordinate type: float for drawing bases, double for map bases; every
 // quantity is held and computed in that type, so single-precision results are
-// the real single-precision results. Included only by the units that thin
+// the real single-precision results. Included by the units that thin
 // (thinning.cpp, threaded_thinning.cpp), where the scan is inlined into its
-// callers.
+// callers, and by their tests; not by the callers of the thinning.
 
 #include <algorithm>
 #include <cstdint>
