@@ -2,9 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "core/line_kind.h"
 #include "platform/flag_console.h"
 #include "platform/terminal_console.h"
 #include "platform/user_guide.h"
@@ -48,6 +50,14 @@ class UsageFormatter : public CLI::Formatter {
   std::string usage_;
 };
 
+// A row of the help's table of kinds: the codes in a column of their own,
+// then what is done with their lines.
+std::string KindRow(std::string codes, std::string_view treatment) {
+  constexpr std::size_t kCodesWidth = 12;
+  codes.resize(std::max(codes.size() + 2, kCodesWidth), ' ');
+  return "  " + codes + std::string(treatment) + "\n";
+}
+
 std::string Footer(const FilterTexts& texts, const std::optional<AnswerFlag>& flag,
                    const std::string& guide_page) {
   const std::string program(texts.program);
@@ -59,10 +69,11 @@ std::string Footer(const FilterTexts& texts, const std::optional<AnswerFlag>& fl
          " are required, the lines it\n"
          "prints go to standard output, failures to standard error.\n"
          "\n"
-         "Kinds of line, by code:\n"
-         "  1 to 99     thinned as one line\n"
-         "  400 to 499  thinned piece by piece (a piece ends where its first point recurs)\n"
-         "  any other   copied unchanged\n"
+         "Kinds of line, by code:\n" +
+         KindRow(core::CodeRangeText(core::kWholeLineCodes, " to "), "thinned as one line") +
+         KindRow(core::CodeRangeText(core::kPieceCodes, " to "),
+                 "thinned piece by piece (a piece ends where its first point recurs)") +
+         KindRow("any other", "copied unchanged") +
          "\n"
          "The user guide: " +
          guide_page;

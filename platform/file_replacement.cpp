@@ -7,6 +7,9 @@ namespace {
 
 constexpr std::string_view kPartialSuffix = ".partial";
 
+// The partial file beside the file replaced (links followed).
+std::string PartialOf(const std::string& replaced) { return replaced + std::string(kPartialSuffix); }
+
 // The caller's handle on a partial file. The replacement keeps the file
 // itself open, and its lock with it, until the file is in place or removed.
 class PartialFile : public ByteFile {
@@ -30,14 +33,14 @@ class PartialFile : public ByteFile {
 }  // namespace
 
 std::string PartialName(FileSystem& files, const std::string& name) {
-  return files.ResolveLinks(name) + std::string(kPartialSuffix);
+  return PartialOf(files.ResolveLinks(name));
 }
 
 std::unique_ptr<ByteFile> FileReplacement::Add(const std::string& name) {
   Part part;
   part.shown = name;
   part.replaced = files_.ResolveLinks(name);
-  part.partial = part.replaced + std::string(kPartialSuffix);
+  part.partial = PartialOf(part.replaced);
   part.file = files_.OpenPartial(part.partial, part.replaced, name);
   parts_.push_back(std::move(part));
   return std::make_unique<PartialFile>(*parts_.back().file);

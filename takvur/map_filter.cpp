@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/line_data_base.h"
+#include "core/map_position.h"
 #include "platform/text_items.h"
 #include "projlib/projection_parameters.h"
 
@@ -19,17 +20,6 @@ constexpr double kPlaneScale = 1000.0;
 constexpr std::string_view kParameterPrompt = "ENTER FILENAME OF PROJECTION PARAMETERS: ";
 constexpr std::string_view kOpenFailed = "AN ERROR HAS OCCURRED OPENING PROJECTION PARAMETERS FILE";
 constexpr std::string_view kReentry = "RETURNING TO ALLOW RE-ENTRY.";
-
-// The difference of two longitudes, in (-180, 180].
-double LongitudeDifference(double to, double from) {
-  double difference = std::fmod(to - from, 360.0);
-  if (difference > 180.0) {
-    difference -= 360.0;
-  } else if (difference <= -180.0) {
-    difference += 360.0;
-  }
-  return difference;
-}
 
 }  // namespace
 
@@ -125,8 +115,7 @@ MapLineWork::Result MapLineWork::TreatLine(core::LineKind kind, core::LineBuffer
     line.second[k] = geographic_point_[1];
     const core::CoordinatePair<double> read = core::LineDataBase<double>::DecodePointRecord(
         records + static_cast<std::size_t>(kept[k]) * core::LineDataBase<double>::kPointRecordLength);
-    back &= std::fabs(line.first[k] - read.first) <= kRoundTripDegrees &&
-            std::fabs(LongitudeDifference(line.second[k], read.second)) <= kRoundTripDegrees;
+    back &= core::SameMapPoint({line.first[k], line.second[k]}, {read.first, read.second});
   }
 
   // A failed projection would leave a neighbour's position, or radians, in

@@ -20,17 +20,14 @@ struct MapRunState {
 // The work on one map line: forward through its own projection module,
 // scaled by 1000, thinned in double precision, scaled back and inverse. A
 // line on which a projection step failed is written as read, and so is a
-// line whose kept points do not come back where they were read: a latitude
-// or a longitude (taken modulo 360) more than kRoundTripDegrees away, or no
-// number at all. Its lines are independent but for one thing: when the
-// forward step of a line's first point fails, that point takes the plane
-// point left by the line before, which this work knows only when it treated
-// that line itself; Settle tells.
+// line whose kept points do not come back where they were read: not the
+// same point as the point read (core::SameMapPoint), or no number at all.
+// Its lines are independent but for one thing: when the forward step of a
+// line's first point fails, that point takes the plane point left by the
+// line before, which this work knows only when it treated that line itself;
+// Settle tells.
 class MapLineWork : public frame::LineWork<double> {
  public:
-  // About 0.1 m on the ground.
-  static constexpr double kRoundTripDegrees = 1e-6;
-
   // The projection is prepared from the parameters as the run's was, which
   // succeeded.
   MapLineWork(platform::Console& console, const core::LineThreads& threads, int projection_code,

@@ -1,5 +1,8 @@
 // The help texts of linebase; docs/linebase.md tells the same.
 
+#include <string>
+
+#include "core/line_kind.h"
 #include "linebase/cli/help.h"
 #include "platform/posix_files.h"
 #include "platform/user_guide.h"
@@ -7,7 +10,9 @@
 namespace linebase {
 namespace {
 
-constexpr std::string_view kProgramHelp =
+// The program's help is kProgramHelpStart, the kinds of line by their codes
+// (from core) and kProgramHelpEnd.
+constexpr std::string_view kProgramHelpStart =
     R"(linebase - look into a line data base, and move lines in and out of it
 
 usage: linebase COMMAND ARGUMENTS [OPTIONS]
@@ -36,9 +41,9 @@ x, y in 8-byte point records, a map base latitude, longitude in degrees in
 16-byte records; linebase tells them apart by the length of BASE.LSF, and
 --map or --drawing says which when it cannot.
 
-Kinds of line, by code: whole-line codes 1-99 (thinned as one line), piece
-codes 400-499 (thinned ring by ring), copied codes (all others).
+)";
 
+constexpr std::string_view kProgramHelpEnd = R"(
 Exit status: 0 when the command did its work, 1 after an error, with a
 message on standard error that starts with "linebase: ".
 )";
@@ -275,7 +280,10 @@ std::string_view ProgramHelp() {
   // Ends with where the guide is, looked for once on the system's files.
   static const std::string help = [] {
     platform::PosixFileSystem files;
-    return std::string(kProgramHelp) + "\nThe user guide: " + platform::GuidePage(files, "linebase.md") +
+    return std::string(kProgramHelpStart) + "Kinds of line, by code: whole-line codes " +
+           core::CodeRangeText(core::kWholeLineCodes) + " (thinned as one line), piece\ncodes " +
+           core::CodeRangeText(core::kPieceCodes) + " (thinned ring by ring), copied codes (all others).\n" +
+           std::string(kProgramHelpEnd) + "\nThe user guide: " + platform::GuidePage(files, "linebase.md") +
            "\n";
   }();
   return help;

@@ -12,43 +12,55 @@
 #include <tbb/parallel_for.h>
 
 #include "core/coordinate_order.h"
+#include "core/map_position.h"
 #include "linebase/report/crossings.h"
 #include "linebase/report/deviation.h"
 
 namespace linebase {
 namespace {
 
-// A kept point of a map base has been projected to the plane and back: it is
-// the point of BEFORE it stands for when both coordinates lie this close
-// (degrees; about 10 cm). The inverses of the projections return a point to
-// within 2e-7 degrees (the equidistant conic's) or far less.
-constexpr double kSameDegrees = 1e-6;
 // Every this many points of AFTER one x is kept to place the bands.
 constexpr std::int64_t kBandSampleStep = 64;
 // Dropped points measured on the ellipsoid by one task.
 constexpr std::size_t kPointsPerTask = 512;
 
 // How far apart point i of before and point k of after lie, in the larger
-// of the two coordinate differences.
+// of the two coordinate differences (a map base's longitudes taken modulo
+// 360).
 template <typename T>
 double Apart(const Line<T>& before, std::int32_t i, const Line<T>& after, std::int32_t k) {
-  return std::max(std::fabs(static_cast<double>(before.first[i]) - static_cast<double>(after.first[k])),
-                  std::fabs(static_cast<double>(before.second[i]) - static_cast<double>(after.second[k])));
+  if constexpr (core::kStoresLatitudeFirst<T>) {
+    return core::MapPointsApart({before.first[i], before.second[i]}, {after.first[k], after.second[k]});
+  } else {
+    return std::max(std::fabs(static_cast<double>(before.first[i]) - static_cast<double>(after.first[k])),
+                    std::fabs(static_cast<double>(before.second[i]) - static_cast<double>(after.second[k])));
+  }
+}
+
+// Whether point k of after is point i of before: exactly for a drawing base;
+// for a map base, whose kept points have been projected to the plane and
+// back, the same point by core::SameMapPoint.
+template <typename T>
+bool Same(const Line<T>& before, std::int32_t i, const Line<T>& after, std::int32_t k) {
+  if constexpr (core::kStoresLatitudeFirst<T>) {
+    return core::SameMapPoint({before.first[i], before.second[i]}, {after.first[k], after.second[k]});
+  } else {
+    return before.first[i] == after.first[k] && before.second[i] == after.second[k];
+  }
 }
 
 // The points of before that the points of after are, in order: their
 // indices, or nothing when after's points are not among before's in order.
 // A drawing base's kept points are its points exactly. A map base's are the
-// first that lies within kSameDegrees, or the nearest of those that follow
-// it, in case its points lie closer than that.
+// first that is the same point, or the nearest of those that follow it, in
+// case its points lie closer than core::kSamePointDegrees.
 template <typename T>
 std::optional<std::vector<std::int32_t>> KeptPoints(const Line<T>& before, const Line<T>& after) {
-  constexpr double kSame = core::kStoresLatitudeFirst<T> ? kSameDegrees : 0.0;
   std::vector<std::int32_t> kept;
   kept.reserve(static_cast<std::size_t>(after.count));
   std::int32_t from = 0;
   for (std::int32_t k = 0; k < after.count; ++k) {
-    while (from < before.count && Apart(before, from, after, k) > kSame) ++from;
+    while (from < before.count && !Same(before, from, after, k)) ++from;
     if (from == before.count) return std::nullopt;
     while (from + 1 < before.count && Apart(before, from + 1, after, k) < Apart(before, from, after, k))
       ++from;

@@ -23,6 +23,13 @@ TEST(LineKind, CodesAreComparedAsNumbers) {
   EXPECT_EQ(core::KindOfCode(-1), core::LineKind::kCopied);
 }
 
+// The ranges the help texts of the filters and of linebase show.
+TEST(LineKind, TheCodesOfAKindAsTheHelpTextsGiveThem) {
+  EXPECT_EQ(core::CodeRangeText(core::kWholeLineCodes), "1-99");
+  EXPECT_EQ(core::CodeRangeText(core::kPieceCodes), "400-499");
+  EXPECT_EQ(core::CodeRangeText(core::kPieceCodes, " to "), "400 to 499");
+}
+
 struct PieceCase {
   const char* id;
   std::vector<std::array<float, 2>> points;

@@ -44,4 +44,38 @@ TEST(MapPosition, LatitudeWithin90LongitudeWithin360FiniteNumbers) {
   }
 }
 
+struct SamePointCase {
+  const char* id;
+  core::MapPosition a, b;  // degrees
+  bool same;
+  double apart;  // degrees
+};
+
+const SamePointCase kSamePoints[] = {
+    {"one point", {45, 10}, {45, 10}, true, 0},
+    {"east of the date line and its west form", {60, 180.3}, {60, -179.7}, true, 0},
+    {"west of the date line and its east form", {60, -180.3}, {60, 179.7}, true, 0},
+    {"the date line from both sides", {0, 180}, {0, -180}, true, 0},
+    {"a whole turn", {0, 360}, {0, 0}, true, 0},
+    {"just within, across the prime meridian", {0, 359.9999995}, {0, 0}, true, 360 - 359.9999995},
+    {"longitudes just within", {0, 0}, {0, 1e-6}, true, 1e-6},
+    {"longitudes just beyond", {0, 0}, {0, 2e-6}, false, 2e-6},
+    {"latitudes just within", {1e-6, 0}, {0, 0}, true, 1e-6},
+    {"latitudes just beyond", {-2e-6, 0}, {0, 0}, false, 2e-6},
+    {"beyond across the date line", {60, 180.3}, {60, -179.7 + 2e-6}, false, 2e-6},
+    {"the other side of the globe", {0, 10}, {0, -170}, false, 180},
+    {"half a degree each way", {1, 10}, {0.5, 10.25}, false, 0.5},
+    {"latitudes are not taken modulo 360", {10, 0}, {-350, 0}, false, 360},
+};
+
+TEST(MapPosition, TheSamePointByLatitudeAndLongitudeModulo360) {
+  for (const SamePointCase& row : kSamePoints) {
+    EXPECT_EQ(core::SameMapPoint(row.a, row.b), row.same) << row.id;
+    EXPECT_EQ(core::SameMapPoint(row.b, row.a), row.same) << row.id << ", the other way";
+    EXPECT_NEAR(core::MapPointsApart(row.a, row.b), row.apart, 1e-9) << row.id;
+  }
+  EXPECT_FALSE(core::SameMapPoint({kNan, 0}, {0, 0}));
+  EXPECT_FALSE(core::SameMapPoint({0, 0}, {0, kNan}));
+}
+
 }  // namespace

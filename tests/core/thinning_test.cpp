@@ -1,6 +1,7 @@
 #include "core/thinning.h"
 
 #include <gtest/gtest.h>
+#include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -13,6 +14,10 @@
 #include <random>
 #include <vector>
 
+#include "core/farthest_point.h"
+#include "core/point_boxes.h"
+#include "core/thinning_steps.h"
+#include "core/threaded_thinning.h"
 #include "platform/memory_console.h"
 
 namespace {
@@ -171,6 +176,27 @@ TYPED_TEST(ThinLineTyped, FarthestFromFirstTakesTheEarlierOfEqualDistances) {
     Coordinates(row.points, x, y);
     EXPECT_EQ(core::FarthestFromFirst(x.data(), y.data(), static_cast<std::int32_t>(x.size())), row.index)
         << row.id;
+  }
+}
+
+// The first split both thinnings make: that of FarthestFromFirst for a line
+// whose first and last points differ in either coordinate, none for a closed
+// line.
+TYPED_TEST(ThinLineTyped, OnlyALineThatIsNotClosedIsSplitFirst) {
+  for (const FirstSplitCase& row : kFirstSplitCases) {
+    std::vector<TypeParam> x, y;
+    Coordinates(row.points, x, y);
+    EXPECT_EQ(core::FirstSplit(x.data(), y.data(), static_cast<std::int32_t>(x.size())), row.index) << row.id;
+  }
+  const FirstSplitCase kEnds[] = {
+      {"closed", {{0, 0}, {9, 9}, {5, 0}, {0, 0}}, -1},
+      {"the last point differs in y only", {{0, 0}, {9, 9}, {5, 0}, {0, 1}}, 1},
+      {"the last point differs in x only", {{0, 0}, {9, 9}, {5, 0}, {1, 0}}, 1},
+  };
+  for (const FirstSplitCase& row : kEnds) {
+    std::vector<TypeParam> x, y;
+    Coordinates(row.points, x, y);
+    EXPECT_EQ(core::FirstSplit(x.data(), y.data(), static_cast<std::int32_t>(x.size())), row.index) << row.id;
   }
 }
 
