@@ -36,8 +36,4 @@ class GdalMessages {
 // and a map base is written on this one.
 OGRSpatialReference MapBaseCrs();
 
-// The field of the base's own values (variant, header block, control points)
-// in the first feature of a GDAL export.
-constexpr const char* kBaseField = "linebase";
-
 }  // namespace linebase

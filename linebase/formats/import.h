@@ -27,10 +27,12 @@ void ReadCsv(std::istream& in, const std::string& name, const ImportOptions& opt
              ImportReport& report);
 
 // Any vector source GDAL reads, by name (a file, or what else GDAL opens):
-// one layer (options.layer, or the only one).
+// one layer (options.layer, or the only one). The base's own fields come
+// from the layer's metadata, else from the file export writes beside it
+// (NAME.linebase, read through files).
 template <typename T>
-void ReadWithGdal(const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder,
-                  ImportReport& report);
+void ReadWithGdal(platform::FileSystem& files, const std::string& name, const ImportOptions& options,
+                  BaseBuilder<T>& builder, ImportReport& report);
 
 // A property (field) of a feature as a reader finds it: a number or a text
 // with its own characters.
