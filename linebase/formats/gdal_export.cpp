@@ -253,21 +253,7 @@ class GdalWriter {
       x_.assign(x, x + line.count);
       y_.assign(y, y + line.count);
       PartsOfLine(record.LineCode, line.first.data(), line.second.data(), line.count, parts_);
-      if (!parts_.rings) {
-        auto geometry = std::make_unique<OGRLineString>();
-        geometry->setPoints(line.count, x_.data(), y_.data());
-        feature_->SetGeometryDirectly(geometry.release());
-      } else {
-        auto rings = std::make_unique<OGRMultiLineString>();
-        std::int32_t start = 0;
-        for (const std::int32_t end : parts_.ends) {
-          auto ring = std::make_unique<OGRLineString>();
-          ring->setPoints(end - start, x_.data() + start, y_.data() + start);
-          rings->addGeometryDirectly(ring.release());
-          start = end;
-        }
-        feature_->SetGeometryDirectly(rings.release());
-      }
+      feature_->SetGeometryDirectly(LineGeometry(parts_, x_.data(), y_.data(), line.count).release());
     }
     Add(layer);
   }

@@ -39,12 +39,8 @@ std::optional<double> LineField(const OGRFeature& feature) {
 
 template <typename T>
 GdalFeatureLines<T>::GdalFeatureLines(const std::string& source, const ImportOptions& options,
-                                      std::string how_to_take, BaseBuilder<T>& builder, ImportReport& report)
-    : source_(source),
-      options_(options),
-      how_to_take_(std::move(how_to_take)),
-      builder_(builder),
-      report_(report) {}
+                                      TakingWords words, BaseBuilder<T>& builder, ImportReport& report)
+    : source_(source), options_(options), words_(std::move(words)), builder_(builder), report_(report) {}
 
 template <typename T>
 GdalFeatureLines<T>::~GdalFeatureLines() = default;
@@ -57,8 +53,8 @@ void GdalFeatureLines<T>::SetLayer(const OGRFeatureDefn& fields, const std::stri
   aux2_ = fields.GetFieldIndex("aux2");
   old_header_ = fields.GetFieldIndex(kOldHeaderField);
   if (code_ < 0 && !options_.code) {
-    throw Failure(source_ + ": layer " + layer_name + " has no field \"" + options_.code_field +
-                  "\" (name its code field with --code-field, or give --code N)");
+    throw Failure(source_ + ": layer " + layer_name + " has no field \"" + options_.code_field + "\" (" +
+                  words_.code_field + ")");
   }
   crs_.reset(crs != nullptr ? crs->Clone() : nullptr);
   transformation_set_up_ = false;
@@ -73,7 +69,7 @@ void GdalFeatureLines<T>::Take(OGRFeature& feature, const std::string& where) {
       feature.IsFieldSetAndNotNull(old_header_)) {
     if (const std::optional<HeaderItems> items =
             OldHeaderFeature(line, !no_points, std::string(feature.GetFieldAsString(old_header_)))) {
-      builder_.NoteGiven(TakeHeaderItems(*items, source_, how_to_take_, builder_.Headers()));
+      builder_.NoteGiven(TakeHeaderItems(*items, source_, words_.other_variant, builder_.Headers()));
       return;
     }
   }
@@ -130,7 +126,8 @@ PropertyValue GdalFeatureLines<T>::Field(const OGRFeature& feature, int index) c
 
 template <typename T>
 void GdalFeatureLines<T>::WriteFeature(OGRFeature& feature, const std::string& where) {
-  const float code = PropertyNumber(Field(feature, code_), options_.code_field, where, options_.code);
+  const float code =
+      PropertyNumber(Field(feature, code_), options_.code_field, where, options_.code, words_.code_property);
   const float aux1 = PropertyNumber(Field(feature, aux1_), "aux1", where, 0.0f);
   const float aux2 = PropertyNumber(Field(feature, aux2_), "aux2", where, 0.0f);
   OGRGeometry* geometry = feature.GetGeometryRef();

@@ -25,12 +25,18 @@ namespace linebase {
 // none that holds a number.
 std::optional<double> LineField(const OGRFeature& feature);
 
+// How the messages tell what to give for what a source lacks: in linebase's
+// options, or in those of the driver.
+struct TakingWords {
+  std::string other_variant = "import it with --";  // then "map" or "drawing"
+  std::string code_field = "name its code field with --code-field, or give --code N";
+  std::string code_property = "name its code property with --code-field, or give --code N";
+};
+
 template <typename T>
 class GdalFeatureLines {
  public:
-  // how_to_take ends the message that refuses a source of the other variant
-  // ("import it with --", then the variant).
-  GdalFeatureLines(const std::string& source, const ImportOptions& options, std::string how_to_take,
+  GdalFeatureLines(const std::string& source, const ImportOptions& options, TakingWords words,
                    BaseBuilder<T>& builder, ImportReport& report);
   ~GdalFeatureLines();
   GdalFeatureLines(const GdalFeatureLines&) = delete;
@@ -55,7 +61,7 @@ class GdalFeatureLines {
 
   const std::string& source_;
   const ImportOptions& options_;
-  std::string how_to_take_;
+  TakingWords words_;
   BaseBuilder<T>& builder_;
   ImportReport& report_;
   int code_ = -1, aux1_ = -1, aux2_ = -1, old_header_ = -1;

@@ -24,8 +24,6 @@ std::string LayerNames(GDALDataset& dataset) {
   return names;
 }
 
-constexpr const char* kHowToTake = "import it with --";
-
 template <typename T>
 class GdalReader {
  public:
@@ -35,7 +33,7 @@ class GdalReader {
         name_(name),
         options_(options),
         builder_(builder),
-        lines_(name, options, kHowToTake, builder, report) {}
+        lines_(name, options, TakingWords{}, builder, report) {}
 
   void Read(GDALDataset& dataset) {
     OGRLayer& layer = ChooseLayer(dataset);
@@ -84,7 +82,7 @@ class GdalReader {
       source = HeaderFileName(name_);
       if (const std::optional<std::string> text = files_.ReadTextFile(source)) items = ParseHeaderFile(*text);
     }
-    builder_.NoteGiven(TakeHeaderItems(items, source, kHowToTake, builder_.Headers()));
+    builder_.NoteGiven(TakeHeaderItems(items, source, TakingWords{}.other_variant, builder_.Headers()));
     if (const std::optional<std::string> lines = ItemValue(items, kLinesWithoutPointsItem)) {
       const auto parsed = ParseLinesWithoutPoints(*lines);
       if (!parsed) {

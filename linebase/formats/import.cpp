@@ -43,12 +43,11 @@ void ApplyHeaderOptions(const ImportOptions& options, core::BaseHeaders<T>& head
 }
 
 float PropertyNumber(const PropertyValue& value, const std::string& property, const std::string& where,
-                     std::optional<float> fallback) {
+                     std::optional<float> fallback, std::string_view hint) {
   using Kind = PropertyValue::Kind;
   if (value.kind == Kind::kAbsent || value.kind == Kind::kNull) {
     if (fallback) return *fallback;
-    throw Failure(where + " has no property \"" + property +
-                  "\" (name its code property with --code-field, or " + "give --code N)");
+    throw Failure(where + " has no property \"" + property + "\" (" + std::string(hint) + ")");
   }
   if (value.kind == Kind::kNumber || value.kind == Kind::kText) {
     bool too_large = false;

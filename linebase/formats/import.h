@@ -43,9 +43,11 @@ struct PropertyValue {
 };
 
 // The single a property gives: a number, or a text that holds one. An absent
-// or null property takes the fallback; without one it is an error.
+// or null property takes the fallback; without one it is an error, whose
+// message ends with the hint.
 float PropertyNumber(const PropertyValue& value, const std::string& property, const std::string& where,
-                     std::optional<float> fallback);
+                     std::optional<float> fallback,
+                     std::string_view hint = "name its code property with --code-field, or give --code N");
 
 // A geometry of a type that makes no lines ("MultiPoint", "GeometryCollection",
 // "CircularString" ...): the error that says so.
