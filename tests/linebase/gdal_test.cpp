@@ -14,6 +14,7 @@
 #include "linebase/bases/header_items.h"
 #include "linebase/bases/text_files.h"
 #include "linebase_support.h"
+#include "support/gdal_sources.h"
 
 namespace linebase_test {
 namespace {
@@ -21,60 +22,10 @@ namespace {
 using testing_support::TempDirectory;
 namespace fs = std::filesystem;
 
-struct SourceField {
-  const char* name;
-  OGRFieldType type;
-};
-
-struct SourceFeature {
-  std::vector<std::string> values;  // in the order of the fields; "" is null
-  const char* wkt;                  // nullptr: no geometry
-};
-
-// A GeoPackage with a layer "lines" (and, when asked, a second, empty one).
-struct Source {
-  int epsg = 0;  // 0: no coordinate system
-  std::vector<SourceField> fields;
-  std::vector<SourceFeature> features;
-  bool second_layer = false;
-};
-
-void WriteSource(const fs::path& path, const Source& source) {
-  GDALAllRegister();
-  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
-  GDALDatasetUniquePtr dataset(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-  ASSERT_TRUE(dataset);
-  OGRSpatialReference crs;
-  if (source.epsg != 0) {
-    ASSERT_EQ(crs.importFromEPSG(source.epsg), OGRERR_NONE);
-    crs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-  }
-  OGRLayer* layer = dataset->CreateLayer("lines", source.epsg != 0 ? &crs : nullptr, wkbUnknown, nullptr);
-  ASSERT_NE(layer, nullptr);
-  for (const SourceField& field : source.fields) {
-    OGRFieldDefn definition(field.name, field.type);
-    ASSERT_EQ(layer->CreateField(&definition), OGRERR_NONE);
-  }
-  for (const SourceFeature& row : source.features) {
-    OGRFeature feature(layer->GetLayerDefn());
-    for (std::size_t i = 0; i < row.values.size(); ++i) {
-      if (row.values[i].empty()) {
-        feature.SetFieldNull(static_cast<int>(i));
-      } else {
-        feature.SetField(static_cast<int>(i), row.values[i].c_str());
-      }
-    }
-    if (row.wkt != nullptr) {
-      OGRGeometry* geometry = nullptr;
-      ASSERT_EQ(OGRGeometryFactory::createFromWkt(row.wkt, nullptr, &geometry), OGRERR_NONE) << row.wkt;
-      feature.SetGeometryDirectly(geometry);
-    }
-    ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
-  }
-  if (source.second_layer) {
-    ASSERT_NE(dataset->CreateLayer("other", nullptr, wkbLineString, nullptr), nullptr);
-  }
-}
+using gdal_sources::kNanPosition;
+using gdal_sources::Source;
+using gdal_sources::SourceField;
+using gdal_sources::WriteSource;
 
 const std::vector<SourceField> kCode = {{"code", OFTReal}};
 
@@ -227,6 +178,135 @@ TEST(GdalImport, AMapBaseFromAnotherCoordinateSystemIsOnWgs84) {
   EXPECT_NEAR(points.second[1], 0, 1e-9);
 }
 
+// The base's own fields as an export gives them, and as other sources may
+// seem to.
+const linebase::HeaderItems kDrawingFields = {{linebase::kVariantItem, "drawing"},
+                                              {linebase::kHeaderBlockItem, "0102030405060708"},
+                                              {linebase::kControlPointsItem, "1 2 3 4.5 5 6 7 -8"}};
+constexpr const char* kOldDrawingFields = "drawing 0102030405060708 1 2 3 4.5 5 6 7 -8";
+const std::vector<SourceField> kExportFields = {
+    {"line", OFTInteger}, {"code", OFTReal}, {"aux1", OFTReal}, {"aux2", OFTReal}, {"linebase", OFTString}};
+
+struct BaseFieldsCase {
+  const char* name;
+  Source source;
+  const char* beside;  // the text of in.gpkg.linebase, or nullptr
+  std::vector<TestLine> expected;
+  bool fields_given;   // the header block and control points those above, else zero
+  const char* report;  // on out
+};
+
+TEST(GdalImport, TheBaseFieldsFromTheMetadataOrBesideOrAnOlderFirstFeatureTheLinesInTheirOrder) {
+  const std::string beside = linebase::HeaderFileText(kDrawingFields, "in.gpkg");
+  const BaseFieldsCase kCases[] = {
+      {"the layer's metadata",
+       {0, kExportFields, {{{"1", "5", "0", "0", ""}, "LINESTRING (0 0,1 1)"}}, false, kDrawingFields},
+       nullptr,
+       {{5, {{0, 0}, {1, 1}}}},
+       true,
+       ""},
+      {"the file beside the source",
+       {0, kExportFields, {{{"1", "5", "0", "0", ""}, "LINESTRING (0 0,1 1)"}}},
+       beside.c_str(),
+       {{5, {{0, 0}, {1, 1}}}},
+       true,
+       ""},
+      {"the first feature of an older export: line 0, no geometry, the header form",
+       {0,
+        kExportFields,
+        {{{"0", "", "", "", kOldDrawingFields}, nullptr},
+         {{"1", "5", "0", "0", ""}, "LINESTRING (0 0,1 1)"}}},
+       nullptr,
+       {{5, {{0, 0}, {1, 1}}}},
+       true,
+       ""},
+      {"... of an older FlatGeobuf export, its geometry one position NaN, NaN",
+       {0,
+        kExportFields,
+        {{{"0", "", "", "", kOldDrawingFields}, kNanPosition},
+         {{"1", "5", "0", "0", ""}, "LINESTRING (0 0,1 1)"}}},
+       nullptr,
+       {{5, {{0, 0}, {1, 1}}}},
+       true,
+       ""},
+      {"a source's own field linebase: its features are lines",
+       {0,
+        kExportFields,
+        {{{"1", "5", "0", "0", "river Tana"}, "LINESTRING (0 0,1 1)"},
+         {{"2", "6", "0", "0", "river Ina"}, nullptr}}},
+       nullptr,
+       {{5, {{0, 0}, {1, 1}}}, {6, {}}},
+       false,
+       ""},
+      {"line 0 in the header form, but with a geometry: a line",
+       {0, kExportFields, {{{"0", "7", "0", "0", kOldDrawingFields}, "LINESTRING (0 0,1 1)"}}},
+       nullptr,
+       {{7, {{0, 0}, {1, 1}}}},
+       false,
+       ""},
+      {"no geometry, line 0, but not the header form: a line",
+       {0, kExportFields, {{{"0", "7", "0", "0", "drawing 0102030405060708 1 2 3"}, nullptr}}},
+       nullptr,
+       {{7, {}}},
+       false,
+       ""},
+      {"features out of the order of their line field: put in it, and said",
+       {0,
+        kExportFields,
+        {{{"3", "30", "0", "0", ""}, "LINESTRING (3 3,4 4)"},
+         {{"1", "10", "0", "0", ""}, "LINESTRING (1 1,2 2)"},
+         {{"2", "20", "0", "0", ""}, nullptr},
+         {{"1", "11", "0", "0", ""}, "POINT (9 9)"}}},
+       nullptr,
+       {{10, {{1, 1}, {2, 2}}}, {11, {{9, 9}}}, {20, {}}, {30, {{3, 3}, {4, 4}}}},
+       false,
+       "{IN}: the features came out of the order of their field line; the lines of {DIR}/BASE are in that "
+       "order\n"},
+      {"a feature without a line field: the order they came",
+       {0,
+        kExportFields,
+        {{{"3", "30", "0", "0", ""}, "LINESTRING (3 3,4 4)"},
+         {{"", "10", "0", "0", ""}, "LINESTRING (1 1,2 2)"}}},
+       nullptr,
+       {{30, {{3, 3}, {4, 4}}}, {10, {{1, 1}, {2, 2}}}},
+       false,
+       ""},
+  };
+  for (const BaseFieldsCase& row : kCases) {
+    SCOPED_TRACE(row.name);
+    TempDirectory directory;
+    const fs::path in = directory.Path() / "in.gpkg";
+    WriteSource(in, row.source);
+    if (row.beside != nullptr) testing_support::WriteText(directory.Path() / "in.gpkg.linebase", row.beside);
+    const Result result =
+        Linebase({"import", in.string(), (directory.Path() / "BASE").string(), "--drawing"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string report = WithInput(row.report, in.string());
+    if (const std::size_t at = report.find("{DIR}"); at != std::string::npos) {
+      report.replace(at, 5, directory.Path().string());
+    }
+    EXPECT_EQ(result.out, report);
+    EXPECT_EQ(result.err, row.fields_given ? "" : HeaderNotGiven(in, directory.Path() / "BASE"));
+
+    const BaseBytes written = testing_support::GetBase(directory.Path(), "BASE");
+    const BaseBytes expected = CanonicalBase(false, row.expected);
+    EXPECT_EQ(written.index, expected.index);
+    ASSERT_EQ(written.points.size(), expected.points.size());
+    EXPECT_EQ(Bytes(written.points.begin() + 40, written.points.end()),
+              Bytes(expected.points.begin() + 40, expected.points.end()));
+    Bytes leading;
+    if (row.fields_given) {
+      leading = {1, 2, 3, 4, 5, 6, 7, 8};
+      for (const double value : {1.0, 2.0, 3.0, 4.5, 5.0, 6.0, 7.0, -8.0}) {
+        testing_support::Append(leading, testing_support::MbfSingle(value));
+      }
+    } else {
+      leading.assign(40, 0);
+    }
+    EXPECT_EQ(Bytes(written.points.begin(), written.points.begin() + 40), leading);
+  }
+}
+
 struct GdalErrorCase {
   const char* name;
   Source source;                       // written as in.gpkg
@@ -283,6 +363,14 @@ TEST(GdalImport, FaultsEndWithAMessageAndNoBase) {
         {{{"0", "", map_fields}, nullptr}}},
        {"import", "@in.gpkg", "@OUT", "--drawing"},
        "was exported from a map base: import it with --map"},
+      {"the layer's metadata of a map base imported as a drawing base",
+       {0, kCode, {}, false, {{linebase::kVariantItem, "map"}}},
+       {"import", "@in.gpkg", "@OUT", "--drawing"},
+       "in.gpkg was exported from a map base: import it with --map"},
+      {"a header block of the other variant's length in the layer's metadata",
+       {0, kCode, {}, false, {{linebase::kHeaderBlockItem, std::string(32, '0')}}},
+       {"import", "@in.gpkg", "@OUT", "--drawing"},
+       "in.gpkg: LINEBASE_HEADER_BLOCK is not 16 hex digits (8 bytes)"},
       {"--layer for a CSV",
        {},
        {"import", "@none.csv", "@OUT", "--drawing", "--layer", "x"},
