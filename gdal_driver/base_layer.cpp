@@ -25,8 +25,8 @@ class BaseLayer final : public OGRLayer {
     // A base with piece lines gives LineStrings and MultiLineStrings.
     definition_->SetGeomType(linebase::HasPieceLines(base_) ? wkbUnknown : wkbLineString);
     if (linebase::VariantOf<T>() == linebase::Variant::kMap) {
-      crs_ = std::make_unique<OGRSpatialReference>(linebase::MapBaseCrs());
-      definition_->GetGeomFieldDefn(0)->SetSpatialRef(crs_.get());
+      crs_ = new OGRSpatialReference(linebase::MapBaseCrs());
+      definition_->GetGeomFieldDefn(0)->SetSpatialRef(crs_);
     }
     for (const auto& [name, type] :
          {std::pair{"line", OFTInteger}, std::pair{"code", OFTReal}, std::pair{"kind", OFTString},
@@ -38,7 +38,10 @@ class BaseLayer final : public OGRLayer {
       OGRLayer::SetMetadataItem(name.c_str(), value.c_str());
     }
   }
-  ~BaseLayer() override { definition_->Release(); }
+  ~BaseLayer() override {
+    definition_->Release();
+    if (crs_ != nullptr) crs_->Release();
+  }
   BaseLayer(const BaseLayer&) = delete;
   BaseLayer& operator=(const BaseLayer&) = delete;
 
@@ -142,13 +145,14 @@ class BaseLayer final : public OGRLayer {
     x_.assign(x, x + line_.count);
     y_.assign(y, y + line_.count);
     std::unique_ptr<OGRGeometry> geometry = linebase::LineGeometry(parts_, x_.data(), y_.data(), line_.count);
-    geometry->assignSpatialReference(crs_.get());
+    geometry->assignSpatialReference(crs_);
     return geometry.release();
   }
 
   linebase::InputBase<T> base_;
   OGRFeatureDefn* definition_;
-  std::unique_ptr<OGRSpatialReference> crs_;
+  // Counted: a feature read may outlive the layer, its geometry holding it.
+  OGRSpatialReference* crs_ = nullptr;
   std::int64_t next_ = 1;
   std::optional<linebase::BoundingBox<T>> box_;
   Line<T> line_;

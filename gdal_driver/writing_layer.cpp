@@ -33,12 +33,15 @@ class BaseWritingLayer final : public WritingLayer {
     definition_->Reference();
     definition_->SetGeomType(type);
     if (crs != nullptr) {
-      crs_.reset(crs->Clone());
-      definition_->GetGeomFieldDefn(0)->SetSpatialRef(crs_.get());
+      crs_ = crs->Clone();
+      definition_->GetGeomFieldDefn(0)->SetSpatialRef(crs_);
     }
     SetDescription(layer_name);
   }
-  ~BaseWritingLayer() override { definition_->Release(); }
+  ~BaseWritingLayer() override {
+    definition_->Release();
+    if (crs_ != nullptr) crs_->Release();
+  }
   BaseWritingLayer(const BaseWritingLayer&) = delete;
   BaseWritingLayer& operator=(const BaseWritingLayer&) = delete;
 
@@ -112,7 +115,7 @@ class BaseWritingLayer final : public WritingLayer {
     if (failed_) return OGRERR_FAILURE;
     const bool taken = Attempt([&] {
       if (!fields_set_) {
-        lines_.SetLayer(*definition_, name_, crs_.get());
+        lines_.SetLayer(*definition_, name_, crs_);
         fields_set_ = true;
       }
       ++features_;
@@ -151,7 +154,8 @@ class BaseWritingLayer final : public WritingLayer {
   linebase::BaseBuilder<T> builder_;
   linebase::GdalFeatureLines<T> lines_;
   OGRFeatureDefn* definition_;
-  std::unique_ptr<OGRSpatialReference> crs_;
+  // Counted: a feature read may outlive the layer, its geometry holding it.
+  OGRSpatialReference* crs_ = nullptr;
   bool fields_set_ = false;
   bool failed_ = false;
   std::int64_t features_ = 0;

@@ -239,6 +239,23 @@ TEST(LineBaseDriver, ABaseIsOneLayerOfAFeatureALineWithItsFieldsAndTheBasesAsMet
   }
 }
 
+TEST(LineBaseDriver, AFeatureReadOutlivesItsBase) {
+  Register();
+  TempDirectory directory;
+  testing_support::PutBase(directory.Path(), "M", CanonicalBase(true, kLines));
+  std::unique_ptr<OGRFeature> feature;
+  {
+    GDALDatasetUniquePtr dataset = Open(directory.Path() / "M.NDX");
+    ASSERT_TRUE(dataset);
+    feature.reset(dataset->GetLayer(0)->GetFeature(4));
+    ASSERT_NE(feature, nullptr);
+  }
+  // Its geometry still knows its coordinate system, which the layer made.
+  ASSERT_NE(feature->GetGeometryRef(), nullptr);
+  EXPECT_STREQ(feature->GetGeometryRef()->getSpatialReference()->GetAuthorityCode(nullptr), "4326");
+  EXPECT_STREQ(feature->GetDefnRef()->GetName(), "M");
+}
+
 TEST(LineBaseDriver, ABaseOfWholeLinesOnlyIsALayerOfLineStrings) {
   Register();
   TempDirectory directory;
