@@ -41,7 +41,7 @@ for program in "${programs[@]}"; do
   [[ -x $prefix/bin/$program ]] || fail "not installed: bin/$program"
   [[ -s $prefix/share/man/man1/$program.1 ]] || fail "not installed: share/man/man1/$program.1"
 done
-for page in README.md filters.md line-data-base.md linebase.md projection-parameters.md; do
+for page in README.md filters.md gis.md line-data-base.md linebase.md projection-parameters.md; do
   [[ -s $guide/$page ]] || fail "not installed: share/doc/line-thinning/$page"
 done
 
