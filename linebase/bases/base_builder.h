@@ -7,6 +7,7 @@
 // base and spoils no old one.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <numeric>
@@ -74,10 +75,10 @@ class BaseBuilder {
   const HeaderGiven& Given() const { return given_; }
 
   // The line field of the feature whose lines come next, none when it has
-  // none. When every line came with one, Finish puts the lines in its order
+  // none (or one that is no finite number). When every line came with one, Finish puts the lines in its order
   // (those of one value in the order they came), and Reordered tells
   // whether that changed their order.
-  void SetLineKey(std::optional<double> key) { key_ = key; }
+  void SetLineKey(std::optional<double> key) { key_ = key && std::isfinite(*key) ? key : std::nullopt; }
   bool Reordered() const { return reordered_; }
 
   // One line; where names it in messages ("feature 3", "row 17").

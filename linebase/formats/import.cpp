@@ -111,10 +111,7 @@ void TellHeaderNotGiven(const std::string& input, const std::string& base, const
                                                    : "--header-block gives it";
   err << "linebase: " << input << " carries " << what
       << " of a line data base (as linebase export writes them): " << OutputBaseName(base) << " has "
-      << (given.header_block ? "them"
-          : both             ? "them"
-                             : "it")
-      << " zero (" << options << ")\n";
+      << (!given.header_block && given.control_points ? "it" : "them") << " zero (" << options << ")\n";
 }
 
 }  // namespace

@@ -224,6 +224,40 @@ TEST(Import, GeoJsonOfAGisToolTheOlderFirstFeatureTheOwnLinebaseFieldTheLineOrde
             Bytes(lines.points.begin() + 40, lines.points.end()));
 }
 
+TEST(Import, AHeaderBlockOrControlPointsNotGivenAreSaidToBeZero) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* said;  // after "linebase: IN carries "; empty: nothing said
+  };
+  const Case kCases[] = {
+      {{},
+       "no header block and no control points of a line data base (as linebase export writes them): {BASE} "
+       "has them zero (--header-block and --control-points give them)\n"},
+      {{"--header-block", "0102030405060708"},
+       "no control points of a line data base (as linebase export writes them): {BASE} has them zero "
+       "(--control-points gives them)\n"},
+      {{"--control-points", "1,2,3,4,5,6,7,8"},
+       "no header block of a line data base (as linebase export writes them): {BASE} has it zero "
+       "(--header-block "
+       "gives it)\n"},
+      {{"--header-block", "0102030405060708", "--control-points", "1,2,3,4,5,6,7,8"}, ""},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.said);
+    TempDirectory directory;
+    const fs::path in = directory.Path() / "in.csv";
+    testing_support::WriteText(in, "line,code,x,y\n1,5,0,0\n");
+    const std::string base = (directory.Path() / "BASE").string();
+    std::vector<std::string> arguments = {"import", in.string(), base, "--drawing"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    const Result result = Linebase(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string said = row.said;
+    if (const std::size_t at = said.find("{BASE}"); at != std::string::npos) said.replace(at, 6, base);
+    EXPECT_EQ(result.err, said.empty() ? "" : "linebase: " + in.string() + " carries " + said);
+  }
+}
+
 TEST(Import, OverwriteReplacesALongerBaseWhole) {
   TempDirectory directory;
   testing_support::PutBase(
