@@ -33,6 +33,11 @@ BaseLocation LocateInputBase(platform::FileSystem& files, const std::string& giv
   return location;
 }
 
+std::string ShortName(const BaseLocation& location) {
+  const std::size_t slash = location.name.rfind('/');
+  return slash == std::string::npos ? location.name : location.name.substr(slash + 1);
+}
+
 std::string OutputBaseName(const std::string& given) {
   if (given.empty()) throw Failure("no output base named");
   return core::WithoutBaseExtension(given);

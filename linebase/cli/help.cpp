@@ -97,11 +97,14 @@ constexpr std::string_view kExportHelp = R"(usage: linebase export BASE OUT [OPT
 Writes the lines of BASE to OUT, by its extension:
   .geojson (or .json)  a FeatureCollection, one Feature a line: a LineString
                        (a Point for a one-point line, no geometry for a line
-                       without points), properties line, code, aux1, aux2.
+                       without points; a piece-code line a MultiLineString of
+                       its closed rings), properties line, code, aux1, aux2.
                        Map bases as [longitude, latitude]. The base's own
                        fields go in a member "linebase" of the collection:
-                       variant, base, header_block (hex) and control_points
-                       (four [x, y] or [longitude, latitude] positions).
+                       variant, base (its name), header_block (hex) and
+                       control_points (four [x, y] or [longitude, latitude]
+                       positions). GIS tools read every GeoJSON as degrees on
+                       WGS 84: give them a drawing base as .gpkg.
   .csv                 one row a point: line,code,point,x,y,aux1,aux2 (map
                        bases: longitude,latitude in place of x,y); a line
                        without points is one row with empty point and
@@ -117,13 +120,15 @@ Writes the lines of BASE to OUT, by its extension:
   any other            the vector format GDAL writes files of that extension
                        (.gpkg GeoPackage, .shp Shapefile, .fgb FlatGeobuf,
                        .kml, .gml ...), or the one --format names: one layer,
-                       a LineString feature a line with the fields line,
+                       a feature a line as in GeoJSON, with the fields line,
                        code, aux1, aux2. A map base is written in longitude,
                        latitude on WGS 84 geographic (the base holds no
-                       datum), a drawing base with no coordinate system. A
-                       first feature, line 0 without geometry, holds the
-                       base's own fields in its field linebase: "VARIANT HEX
-                       X1 Y1 X2 Y2 X3 Y3 X4 Y4".
+                       datum), a drawing base with no coordinate system. The
+                       base's own fields go into the layer's metadata
+                       (LINEBASE_VARIANT, LINEBASE_HEADER_BLOCK,
+                       LINEBASE_CONTROL_POINTS) of a GeoPackage, else into
+                       the file OUT.linebase beside the export (with, for
+                       FlatGeobuf, the lines without points).
 Coordinates are written in the shortest form that reads back as the same
 number, so that importing the GeoJSON or CSV gives the same base again, byte
 for byte, for any base that the filters or linebase wrote; so does importing
@@ -150,7 +155,10 @@ Writes the lines of IN as a new complete base BASE (files BASE.NDX and
 BASE.LSF): points from point record 6 on, lines numbered 1, 2, ... in the
 order they come, the headers with LineCount, ReservedPointRecords 5 and
 PointRecordsUsed. The header block and control points are zero unless IN
-carries them (as linebase export writes them) or the options give them.
+carries them (as linebase export writes them) or the options give them; a
+warning then says so. Where every feature of a GeoJSON or GDAL source has a
+number in its field "line", the lines are put in that order (a line on
+standard output says when that changed it).
 
 IN by its extension:
   .geojson (or .json)  a FeatureCollection, a Feature or a bare geometry.
@@ -182,7 +190,10 @@ IN by its extension:
                        aux2 from the fields of those names. A map base takes
                        longitude, latitude on WGS 84: a source on another
                        coordinate system is transformed to it. The base's own
-                       fields come from the feature export writes for them.
+                       fields come from the layer's metadata (LINEBASE_...),
+                       else from the file IN.linebase beside it, else from
+                       the first feature of an older export (line 0, no
+                       geometry, its field linebase "VARIANT HEX X1 Y1 ...").
 
 --map     BASE is a map base: IN holds longitude, latitude in degrees
 --drawing BASE is a drawing base: IN holds x, y
