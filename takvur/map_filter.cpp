@@ -103,7 +103,8 @@ MapLineWork::Result MapLineWork::TreatLine(core::LineKind kind, core::LineBuffer
   core::ThinByKind(kind, line, squared_tolerance, work_);
 
   // Each kept point, back through the inverse, is compared with the point as
-  // read that it was projected from.
+  // read that it was projected from, and written on its side of the date
+  // line.
   const std::int32_t* kept = work_.KeptIndices();
   bool back = true;
   for (std::int32_t k = 0; k < line.count; ++k) {
@@ -111,10 +112,10 @@ MapLineWork::Result MapLineWork::TreatLine(core::LineKind kind, core::LineBuffer
     plane_point_[2] = line.second[k] / kPlaneScale;
     projected &= projection_.ProjectPoint(geographic_point_, plane_point_, previous_projection_code_,
                                           projection_code_, projlib::kInverse, projection_parameters_);
-    line.first[k] = geographic_point_[2];
-    line.second[k] = geographic_point_[1];
     const core::CoordinatePair<double> read = core::LineDataBase<double>::DecodePointRecord(
         records + static_cast<std::size_t>(kept[k]) * core::LineDataBase<double>::kPointRecordLength);
+    line.first[k] = geographic_point_[2];
+    line.second[k] = core::LongitudeBeside(geographic_point_[1], read.second);
     back &= core::SameMapPoint({line.first[k], line.second[k]}, {read.first, read.second});
   }
 

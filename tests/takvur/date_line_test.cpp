@@ -1,7 +1,8 @@
 // The built takvur on lines by the date line, its output read by the built
 // linebase compare: the kept points come back from the projection's inverse
-// on the other side of the date line (180.3 E as -179.7), and compare takes
-// them as the points they were read as, as takvur does.
+// on the other side of the date line (180.3 E as -179.7) and are written on
+// the side they were read on; compare takes them as the points they were read
+// as, as takvur does.
 
 #include <gtest/gtest.h>
 
@@ -61,10 +62,11 @@ TEST(TakvurAndCompare, KeptPointsAcrossTheDateLineAreAmongTheirLinesPoints) {
   ASSERT_EQ(thinned.status, 0) << thinned.err;
   EXPECT_EQ(thinned.out.find("WRITTEN AS READ"), std::string::npos) << thinned.out;
   EXPECT_NE(thinned.out.find(" 20 POINTS READ, 12 POINTS WRITTEN"), std::string::npos) << thinned.out;
-  // What makes the case: the kept points of the first line are written west
-  // of the date line, 360 degrees from where they were read.
+  // The inverse gives the kept points of the first line west of the date
+  // line; they are written where they were read, east of 180.
   for (const double longitude : Longitudes(GetBase(dir.Path(), "OUT"), 1)) {
-    EXPECT_LT(longitude, -179.4) << "line 1";
+    EXPECT_GT(longitude, 180.0) << "line 1";
+    EXPECT_LE(longitude, 180.5 + 1e-6) << "line 1";
   }
 
   const auto compared = RunPiped(LINEBASE_PATH, dir.Path(), "", {"compare", "IN", "OUT"});
