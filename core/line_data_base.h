@@ -106,6 +106,12 @@ class LineDataBase {
     return core::LinesToVisit(line_count, LineRecordsPresent());
   }
 
+  // Where the files end short of what the format and LineCount ask.
+  BaseDamage Damage(float line_count) const {
+    return DamageOfBase(line_count, index_.RecordsPresent(), index_.EndsInsideARecord(),
+                        points_.RecordsPresent(), points_.EndsInsideARecord());
+  }
+
   CoordinatePair<T> ReadPoint(float record_number) {
     std::uint8_t record[kPointRecordLength];
     points_.Read(RecordNumber(record_number, points_.Name()), record);

@@ -88,6 +88,10 @@ class FilterProgram {
   // thinning of a long line may use the threads of the run.
   virtual std::unique_ptr<LineWork<T>> MakeLineWork(platform::Console& console,
                                                     const core::LineThreads& threads) = 0;
+  // Before the pass over lines 1 ... lines for selected_code (-1: all): may
+  // look at the lines the pass will treat and warn of what it foresees.
+  virtual void BeforePass(platform::Console& /*warnings*/, core::LineDataBase<T>& /*input*/,
+                          std::int64_t /*lines*/, float /*selected_code*/) {}
 };
 
 // The environment variable that sets the number of threads of a run.
@@ -113,10 +117,26 @@ struct RunSettings {
 };
 constexpr std::int64_t kThreadedPoints = 50000;
 
+// How a session that finished went, beyond its output base, which is in
+// place.
+struct RunOutcome {
+  // The input base is damaged: its files end short of what its header or
+  // its lines claim (lines missing, lines cut or not read).
+  bool damaged_input = false;
+  // Lines written as read, or a code that selected no line.
+  bool warnings = false;
+};
+
 // Runs one whole filter session. Failures stop it with platform::RunFailure.
 template <typename T>
-void RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
-               const RunSettings& settings = {});
+RunOutcome RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
+                     const RunSettings& settings = {});
+
+// The exit statuses of a session that finished with its output base in
+// place, when its answers were not typed at a terminal (piped in, or given
+// as flags), but for 0: a clean run.
+constexpr int kDamagedInputStatus = 3;  // RunOutcome::damaged_input
+constexpr int kWarningsStatus = 4;      // RunOutcome::warnings, the input whole
 
 // The line printed when a line's range runs past what can be read: past the
 // end of the point file, or past the last record number a single holds.
@@ -133,7 +153,8 @@ struct RunRequest {
 };
 
 // RunFilter with the console's report of a failure on standard error; the
-// exit status of the program: 0 after a normal finish, 1 after a failure.
+// exit status of the program: 0 after a normal finish (or
+// kDamagedInputStatus, kWarningsStatus), 1 after a failure.
 template <typename T>
 int RunFilterMain(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
                   const RunRequest& request);

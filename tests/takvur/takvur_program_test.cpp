@@ -31,6 +31,8 @@ using Points = testing_support::MapPoints;
 // Transverse Mercator on the Clarke 1866 ellipsoid in kilometres, central
 // meridian 75 W: plane distances times 1000 are metres.
 const std::string kTransverseMercatorKm = "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n";
+// The exit status of a run that wrote lines as read, its answers piped in.
+constexpr int kWarnings = 4;
 
 testing_support::ProgramResult RunTakvur(const TempDirectory& dir, const std::string& answers) {
   return testing_support::RunPiped(TAKVUR_PATH, dir.Path(), answers);
@@ -84,8 +86,10 @@ TEST(TakvurProgram, ALineWithAFailedProjectionIsWrittenAsRead) {
     const BaseBytes in = BaseBuilder(true).Line(5, row.line, 1, 2).Build();
     PutBase(dir.Path(), "IN", in);
     const auto result = RunTakvur(dir, "IN\nOUT\nP.PRM\n100000\n-1\n");
-    ASSERT_EQ(result.status, 0) << row.id << ": " << result.err;
+    ASSERT_EQ(result.status, kWarnings) << row.id << ": " << result.err;
     EXPECT_NE(result.out.find(row.message), std::string::npos) << row.id << ": " << result.out;
+    EXPECT_NE(result.out.find("\n 1 LINES WRITTEN AS READ, UNTHINNED: 1\n"), std::string::npos)
+        << row.id << ": " << result.out;
     const BaseBytes expected = BaseBuilder(true).Line(5, row.line, 1, 2).HeaderTail(1, 2).Build();
     EXPECT_EQ(GetBase(dir.Path(), "OUT").points, expected.points) << row.id;
     EXPECT_EQ(GetBase(dir.Path(), "OUT").index, expected.index) << row.id;
@@ -141,16 +145,18 @@ TEST(TakvurProgram, LinesWhereTheProjectionDoesNotHoldAreWrittenAsRead) {
   PutBase(dir.Path(), "IN", builder.Build());
 
   const auto result = RunTakvur(dir, "IN\nOUT\nP.PRM\n100\n-1\n");
-  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_EQ(result.status, kWarnings) << result.err;
   const std::vector<Points> written = LinesOf(GetBase(dir.Path(), "OUT"));
   ASSERT_EQ(written.size(), lines.size());
   // Read back through MBF, as the filter reads them.
   const std::vector<Points> read = LinesOf(builder.Build());
   int as_read = 0;
+  std::string named;  // the first five written as read
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Points thinned = ProjectThinAndReturn(tm, read[i], 100, lines[i].code == 450);
     const bool was_read = written[i] == read[i];
     as_read += was_read;
+    if (was_read && as_read <= 5) named += (named.empty() ? "" : ", ") + std::to_string(i + 1);
     EXPECT_TRUE(was_read || written[i] == thinned) << "line " << i + 1;
     if (lines[i].degrees_off <= 5) {
       EXPECT_EQ(written[i], thinned) << "line " << i + 1 << ": thinned";
@@ -172,6 +178,12 @@ TEST(TakvurProgram, LinesWhereTheProjectionDoesNotHoldAreWrittenAsRead) {
   }
   EXPECT_NE(result.out.find("\n " + std::to_string(as_read) +
                             " LINES WRITTEN AS READ: THE PROJECTION DOES NOT HOLD THERE\n"),
+            std::string::npos)
+      << result.out;
+  // The finish names the first of them.
+  ASSERT_GT(as_read, 5);
+  EXPECT_NE(result.out.find("\n " + std::to_string(as_read) + " LINES WRITTEN AS READ, UNTHINNED: " + named +
+                            ", ...\n"),
             std::string::npos)
       << result.out;
 }
