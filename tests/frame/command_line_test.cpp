@@ -275,6 +275,20 @@ const MistakeCase kMistakes[] = {
      kCutLine + "\nRedo from start\nAnswer refused at --codes: \"x\"\n" + kNotChanged,
      true,
      false},
+    {"a code after -1, which ends the run",
+     kBorven,
+     {"-i", "IN", "-o", "OUT", "-t", "1", "-c", "5,-1,450"},
+     2,
+     "borven: --codes 5,-1,450: the run ends at -1 (all lines), so 450 after it would never be used\n",
+     false,
+     false},
+    {"codes after 0",
+     kTakvur,
+     {"-i", "MAP", "-o", "OUT", "-p", "TM.PRM", "-t", "5", "-c", "0, 5,450"},
+     2,
+     "takvur: --codes 0, 5,450: the run ends at 0, so 5,450 after it would never be used\n",
+     false,
+     false},
     {"a projection that cannot be set up",
      kTakvur,
      {"-i", "MAP", "-o", "OUT", "-p", "P9.PRM", "-t", "5"},
@@ -315,6 +329,37 @@ TEST(CommandLine, MistakesEndWithTheirMessagesAndStatus) {
   }
 }
 
+// A code that selects no line is warned of after its pass, and the run
+// ends with the status of a run with warnings; -1 after codes is no mistake.
+TEST(CommandLine, ACodeThatSelectsNoLineIsWarnedOf) {
+  struct Row {
+    const char* program;
+    std::vector<std::string> flags;  // none: the answers are piped
+    std::string answers;
+    std::string out;  // what standard output holds of the warning
+    std::string err;
+  };
+  const std::string warning = "CODE 45 SELECTS NO LINE\n";
+  const Row rows[] = {
+      {kBorven, {"-i", "IN", "-o", "OUT", "-t", "1", "-c", "12,45"}, "", "", warning},
+      {kBorven, {"-i", "IN", "-o", "OUT", "-t", "1", "-c", "45", "--quiet"}, "", "", warning},
+      {kTakvur, {"-i", "MAP", "-o", "OUT", "-p", "TM.PRM", "-t", "5", "-c", "45,12"}, "", "", warning},
+      {kBorven, {}, "IN\nOUT\n1\n45\n12\n0\n", warning, ""},
+      {kBorven, {"-i", "IN", "-o", "OUT", "-t", "1", "-c", "12,250"}, "", "", ""},
+  };
+  for (const Row& row : rows) {
+    std::string id = fs::path(row.program).filename().string();
+    for (const std::string& flag : row.flags) id += " " + flag;
+    TempDirectory dir;
+    MakeFolder(dir.Path());
+    const ProgramResult run = testing_support::RunPiped(row.program, dir.Path(), row.answers, row.flags);
+    EXPECT_EQ(run.status, row.err.empty() && row.out.empty() ? 0 : 4) << id << "\n" << run.err;
+    EXPECT_EQ(run.err, row.err) << id;
+    EXPECT_EQ(run.out.find(warning) != std::string::npos, !row.out.empty()) << id << "\n" << run.out;
+    EXPECT_TRUE(fs::exists(dir.Path() / "OUT.NDX")) << id;
+  }
+}
+
 TEST(CommandLine, HelpAndVersionPrintAndTouchNoFile) {
   for (const bool projection : {false, true}) {
     const std::string program = projection ? "takvur" : "borven";
@@ -340,7 +385,8 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNoFile) {
             "  --overwrite ", "  --quiet ", "  --threads N ", "  --version ", "  -h,--help ",
             "  1 to 99     thinned as one line\n",
             "  400 to 499  thinned piece by piece (a piece ends where its first point recurs)\n",
-            "  any other   copied unchanged\n"}) {
+            "  any other   copied unchanged\n",
+            "Exit status: 0 a clean run; 3 the new base is in place, but the input base is\n"}) {
         EXPECT_NE(run.out.find(std::string("\n") + line), std::string::npos) << program << ": " << line;
       }
       EXPECT_EQ(run.out.find("-p,--projection FILE") != std::string::npos, projection) << run.out;
