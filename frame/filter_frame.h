@@ -37,6 +37,12 @@ struct FilterTexts {
   std::string_view tolerance_unit = {};
 };
 
+// Whether a pass for selected_code (-1: all lines) takes a line of
+// line_code; it writes it when its point numbers are both positive.
+inline bool SelectsCode(float selected_code, float line_code) {
+  return selected_code == -1.0f || selected_code == line_code;
+}
+
 // The answer a program asks between the output base and the tolerance, as
 // the flag that gives it on the command line.
 struct AnswerFlag {

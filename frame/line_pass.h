@@ -88,7 +88,7 @@ void ReadLine(const Pass<T>& pass, LineSlot<T>& slot, std::int64_t number) {
   slot.read_failure = nullptr;
   slot.work_failure = nullptr;
   slot.record = pass.input.ReadLineIndex(slot.number);
-  slot.of_selected_code = pass.selected_code == -1.0f || pass.selected_code == slot.record.LineCode;
+  slot.of_selected_code = SelectsCode(pass.selected_code, slot.record.LineCode);
   slot.selected =
       slot.of_selected_code && core::ClassifyPointRange(slot.record) != core::LineState::kNonPositive;
   if (!slot.selected) return;
