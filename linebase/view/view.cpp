@@ -407,8 +407,10 @@ void View(platform::FileSystem& files, const std::string& before_name,
           std::ostream& out) {
   const std::string kind = FileKind(page);
   if (kind != ".html" && kind != ".htm") throw Failure("the view is an HTML page: name it .html");
-  if (!after_name && (reading.ellipsoid || reading.projection)) {
-    throw Failure(std::string(reading.ellipsoid ? "--ellipsoid" : "--projection") +
+  if (!after_name && (reading.ellipsoid || reading.projection || reading.tolerance)) {
+    throw Failure(std::string(reading.ellipsoid    ? "--ellipsoid"
+                              : reading.projection ? "--projection"
+                                                   : "--tolerance") +
                   " is for the report of a run: give BEFORE and AFTER");
   }
   if (after_name) {
@@ -418,6 +420,7 @@ void View(platform::FileSystem& files, const std::string& before_name,
       InputBase<T> is(files, bases.after);
       ReportOptions options;
       options.ellipsoid = bases.ellipsoid;
+      options.tolerance = bases.tolerance;
       options.matching = true;
       options.crossings_listed = kCrossingsShown;
       const QualityReport report = BuildQualityReport(was, is, options);
