@@ -107,6 +107,7 @@ const std::string kCutLine =
     "LINE 5 CUT AFTER POINT RECORD 73: ITS RANGE RUNS PAST THE END OF THE POINT FILE";
 const std::string kCutSummary = " 1 LINES CUT, 0 LINES NOT READ: THEIR RANGES RUN PAST THE LAST POINT RECORD";
 constexpr int kDamagedInput = 3;  // the exit status of a run over a damaged base
+const std::string kEcho = "TRANSVERSE MERCATOR, AXES IN KILOMETRES: THE TOLERANCE IS IN METRES";
 
 TEST(CommandLine, FlagsGiveTheBaseOfTheDialogueWithTheSameAnswers) {
   for (const EquivalentCase& row : kEquivalents) {
@@ -138,10 +139,17 @@ TEST(CommandLine, FlagsGiveTheBaseOfTheDialogueWithTheSameAnswers) {
     const std::size_t summary_warnings = row.reads_cut_line ? 1 : 0;
     ASSERT_GE(transcript.size(), 2 + summary_warnings) << id;
     const auto summary = transcript.end() - 2 - static_cast<std::ptrdiff_t>(summary_warnings);
+    // takvur tells the projection first, as the dialogue after its file.
+    std::vector<std::string> lines_printed;
+    if (row.program == kTakvur) {
+      lines_printed.push_back(kEcho);
+      EXPECT_NE(std::find(transcript.begin(), transcript.end(), kEcho), transcript.end()) << id;
+    }
+    lines_printed.insert(lines_printed.end(), summary, summary + 2);
     if (row.quiet) {
       EXPECT_EQ(by_flags.out, "") << id;
     } else {
-      EXPECT_EQ(printed, std::vector<std::string>(summary, summary + 2)) << id << "\n" << by_flags.out;
+      EXPECT_EQ(printed, lines_printed) << id << "\n" << by_flags.out;
     }
     const auto ends_with = [](const std::string& line, const std::string& end) {
       return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
