@@ -59,7 +59,8 @@ struct PassCounts {
   std::int64_t points_read = 0;     // of those lines
   std::int64_t lines_cut = 0;       // read up to the end of the point file, or the last record number
   std::int64_t lines_not_read = 0;  // their range lies wholly past the end of the point file
-  // Not LineWork::Result::kTreated, and the first of them by line number.
+  // Not LineWork::Result::kTreated, and the numbers of the first of them,
+  // as written.
   std::int64_t lines_written_as_read = 0;
   std::vector<float> written_as_read;
   // In this pass: lines of the selected code, and those written as read for
