@@ -221,18 +221,27 @@ constexpr std::string_view kCompareHelp = R"(usage: linebase compare BEFORE AFTE
 Shows what a filter run did, from BEFORE (its input) to AFTER (its output):
   - for each code, its kind, the lines and points in BEFORE and in AFTER and
     the share of points kept ("-" for a code that AFTER has no lines of, as
-    when a run selected other codes), with a total;
+    when a run selected other codes), with a total; a map base's lines
+    written as read (unthinned: every point exactly as in BEFORE, as takvur
+    writes a line where the projection fails or does not hold); the rings
+    of the piece codes left with fewer than four points, which enclose no
+    area, of the rings of AFTER;
   - for each code and in all, the deviation of the dropped points: the
     distance of each to the chord between its kept neighbours (the nearest
     point of the segment; beyond the ends of a line, its end point), the
     largest, the median, and where the largest is (line and point of
     BEFORE). A drawing base in its own unit; a map base in metres on the
-    ellipsoid, to the geodesic between the kept neighbours;
+    ellipsoid, to the geodesic between the kept neighbours. With
+    --tolerance, how many lie farther than the tolerance: the thinning
+    measures to the whole straight line through a chord's ends, so a point
+    past a chord's end may;
   - the crossings the thinning made: segments of AFTER that cross or touch
     where the stretches of BEFORE they stand for did not, within a line and
     between lines, counted per code, the first 10 listed (lines of AFTER);
   - the lines of AFTER whose points are not among those of their line of
-    BEFORE, in order, and those of a code BEFORE has no line of.
+    BEFORE, in order, with why for the first 5 (their first point that is
+    not, and how far it lies from the nearest point of that line), and those
+    of a code BEFORE has no line of.
 Lines are matched by code and by order within the code, as a run over all
 codes or over chosen ones writes them (lines the filters skip left out).
 With OUT.svg, also a drawing of both bases over each other at one scale:
@@ -246,6 +255,10 @@ options:
   --projection FILE   ... on the ellipsoid of the axes of a projection-
                       parameter file (in its unit, as the filter used it)
                       (without either: WGS 84, in metres)
+  --tolerance T       the run's tolerance, as the filter took it (a map
+                      base's in thousandths of the unit of the axes of
+                      --ellipsoid or --projection, else in metres): count
+                      the dropped points beyond it
   --map               read both bases as map bases
   --drawing           read both bases as drawing bases
 what OUT.svg draws (the report is of the whole run):
@@ -266,8 +279,10 @@ with no network: double-click it.
     the wheel zooms about the pointer, a drag pans, Fit shows the whole;
     lines keep their width on the screen; zoomed in far enough, the
     vertices show as dots: kept ones red, dropped ones dark blue;
-  - toggles for BEFORE, AFTER and each kind of line; a click on a line
-    tells its number, code, kind and points before and after;
+  - toggles for BEFORE, AFTER and each kind of line; the lines of AFTER
+    written as read (unthinned, as compare tells them) drawn in purple over
+    BEFORE, with their count and a toggle; a click on a line tells its
+    number, code, kind and points before and after;
   - beside the map, the report of compare (lines and points by code,
     deviations, crossings): the place of each largest deviation and each
     crossing a link that zooms there.
@@ -281,6 +296,7 @@ options:
   --ellipsoid A,B     the deviations of a map base's report on these axes
   --projection FILE   ... on the axes of a projection-parameter file
                       (without either: WGS 84, in metres)
+  --tolerance T       the run's tolerance, as for compare
   --map               read the bases as map bases
   --drawing           read the bases as drawing bases
 )";

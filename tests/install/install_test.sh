@@ -41,6 +41,8 @@ for program in "${programs[@]}"; do
   [[ -x $prefix/bin/$program ]] || fail "not installed: bin/$program"
   [[ -s $prefix/share/man/man1/$program.1 ]] || fail "not installed: share/man/man1/$program.1"
 done
+[[ -x $prefix/bin/thin-archive ]] || fail "not installed: bin/thin-archive"
+"$prefix/bin/thin-archive" --help | grep -q "^Exit status: " || fail "thin-archive --help explains nothing"
 for page in README.md filters.md gis.md line-data-base.md linebase.md projection-parameters.md; do
   [[ -s $guide/$page ]] || fail "not installed: share/doc/line-thinning/$page"
 done
@@ -69,6 +71,12 @@ cmp "$work/installed/OUT.NDX" "$work/built/OUT.NDX" && cmp "$work/installed/OUT.
 (cd "$work" && "$prefix/bin/takvur" -i KCOAST -o installed/KOUT -p TMKM.PRM -t 200 --quiet)
 "$prefix/bin/linebase" info "$work/installed/OUT" >/dev/null
 "$prefix/bin/linebase" info "$work/installed/KOUT" >/dev/null
+# The installed thin-archive finds the filter beside it.
+mkdir "$work/archive"
+cp "$work/COAST.NDX" "$work/COAST.LSF" "$work/archive/"
+(cd "$work" && PATH=/usr/bin:/bin "$prefix/bin/thin-archive" borven archive thinned -t 2 >/dev/null 2>&1) ||
+  fail "the installed thin-archive found no borven beside it"
+cmp "$work/thinned/COAST.LSF" "$work/built/OUT.LSF" || fail "the installed thin-archive thinned otherwise"
 
 # The installed filters tell their version, and the help of each program
 # names its page of the guide installed beside it; compressed, the page as
@@ -122,5 +130,5 @@ if [[ -n $own_build ]]; then
   ! grep -q "not found" <<<"$libraries" || fail "the plugin needs a library not found:"$'\n'"$libraries"
   ! grep -qF "$own_build" <<<"$libraries" || fail "the plugin needs a library of the build tree"
 fi
-echo "installed into $prefix: bin/{borven,takvur,linebase}, share/man/man1, share/doc/line-thinning," \
+echo "installed into $prefix: bin/{borven,takvur,linebase,thin-archive}, share/man/man1, share/doc/line-thinning," \
   "$libdir/gdalplugins/gdal_LineBase.so"
