@@ -108,9 +108,18 @@ class LineDataBase {
   }
 
   // Where the files end short of what the format and LineCount ask.
-  BaseDamage Damage(float line_count) const {
-    return DamageOfBase(line_count, index_.RecordsPresent(), index_.EndsInsideARecord(),
-                        points_.RecordsPresent(), points_.EndsInsideARecord());
+  // The lines that run past the end of the point file are counted from
+  // their index records alone.
+  BaseDamage Damage(float line_count) {
+    BaseDamage damage = DamageOfBase(line_count, index_.RecordsPresent(), index_.EndsInsideARecord(),
+                                     points_.RecordsPresent(), points_.EndsInsideARecord());
+    const std::int64_t lines = LinesToVisit(line_count);
+    for (std::int64_t line = 1; line <= lines; ++line) {
+      const LineIndexRecord record = ReadLineIndex(static_cast<float>(line));
+      if (ClassifyPointRange(record) == LineState::kRead && RangeAsRead(record).cut)
+        ++damage.lines_past_points;
+    }
+    return damage;
   }
 
   CoordinatePair<T> ReadPoint(float record_number) {
@@ -162,28 +171,19 @@ class LineDataBase {
       return read;
     }
     // Fractional point numbers: each J rounds to its own record.
-    const std::int64_t present = points_.RecordsPresent();
-    const float start = line.FirstPoint;
-    const float last = line.LastPoint;
     records.clear();
-    for (float j = start; j <= last;) {
-      const std::int64_t record = RecordNumber(j, index_.Name());
-      if (record > present) {
-        read.cut = true;
-        break;
-      }
+    return WalkFractionalRange(line, [&](std::int64_t record) {
       records.resize(records.size() + kPointRecordLength);
       points_.Read(record, records.data() + records.size() - kPointRecordLength);
-      ++read.count;
-      read.last_record_read = record;
-      const float next = j + 1.0f;
-      if (next == j) {
-        read.cut = read.at_record_limit = next <= last;
-        break;
-      }
-      j = next;
-    }
-    return read;
+    });
+  }
+
+  // How ReadLinePointRecords reads the range of a line of state kRead,
+  // without reading a point: cut tells that it runs past the last point
+  // record present (or the limit of record numbers).
+  LinePointsRead RangeAsRead(const LineIndexRecord& line) const {
+    if (const std::optional<LinePointsRead> whole = WholeRange(line)) return *whole;
+    return WalkFractionalRange(line, [](std::int64_t) {});
   }
 
   // The first and the last of the points ReadLinePoints reads, without those
@@ -299,6 +299,34 @@ class LineDataBase {
  private:
   std::unique_ptr<platform::ByteFile> Open(platform::FileSystem& files, const std::string& name) {
     return replacement_ ? replacement_->Add(name) : files.OpenForReading(name);
+  }
+
+  // The records of a range of fractional point numbers, each J rounded to
+  // its own record, given to on_record one after the other up to the last
+  // point record present.
+  template <typename OnRecord>
+  LinePointsRead WalkFractionalRange(const LineIndexRecord& line, OnRecord on_record) const {
+    LinePointsRead read;
+    const std::int64_t present = points_.RecordsPresent();
+    const float start = line.FirstPoint;
+    const float last = line.LastPoint;
+    for (float j = start; j <= last;) {
+      const std::int64_t record = RecordNumber(j, index_.Name());
+      if (record > present) {
+        read.cut = true;
+        break;
+      }
+      on_record(record);
+      ++read.count;
+      read.last_record_read = record;
+      const float next = j + 1.0f;
+      if (next == j) {
+        read.cut = read.at_record_limit = next <= last;
+        break;
+      }
+      j = next;
+    }
+    return read;
   }
 
   // How a range of whole point numbers from 1 to 2^24 reads (the records

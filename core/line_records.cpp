@@ -41,6 +41,7 @@ BaseDamage DamageOfBase(float line_count, std::int64_t index_records, bool index
   if (index_ends_inside && index_records >= 2 && damage.line_records_present <= damage.lines_claimed) {
     damage.line_record_cut = damage.line_records_present;
   }
+  damage.point_records_present = point_records;
   damage.leading_point_records_cut =
       point_records < kLeadingPointRecords || (point_records == kLeadingPointRecords && points_end_inside);
   if (points_end_inside && !damage.leading_point_records_cut) damage.point_record_cut = point_records;

@@ -49,11 +49,15 @@ struct BaseDamage {
   std::int64_t line_record_cut = 0;
   bool leading_point_records_cut = false;  // the point file ends before the end of record 5
   std::int64_t point_record_cut = 0;       // the point record the point file ends inside; 0 for none
+  std::int64_t point_records_present = 0;  // a last one partly present counted
+  // Lines whose point range runs past the end of the point file (they are
+  // cut, or not read), told from their index records.
+  std::int64_t lines_past_points = 0;
 
   bool LinesMissing() const { return line_records_present < lines_claimed; }
   bool Any() const {
     return index_header_cut || LinesMissing() || line_record_cut > 0 || leading_point_records_cut ||
-           point_record_cut > 0;
+           point_record_cut > 0 || lines_past_points > 0;
   }
 };
 

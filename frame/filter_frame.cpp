@@ -152,7 +152,9 @@ void ShowCounts(platform::Console& console, const PassCounts& counts, float line
 constexpr std::string_view kDamaged = "THE INPUT DATA BASE IS DAMAGED: ";
 
 // The lines that say where the input base's files end short, as warnings.
-void ShowDamage(platform::Console& warnings, const core::BaseDamage& damage) {
+// Before the first pass they also count the lines that run past the end of
+// the point file; at the finish the counts of the passes tell those.
+void ShowDamage(platform::Console& warnings, const core::BaseDamage& damage, bool before_passes) {
   if (damage.index_header_cut) {
     warnings.PrintLine(std::string(kDamaged) + "ITS INDEX FILE ENDS BEFORE THE END OF ITS HEADER");
   }
@@ -173,6 +175,12 @@ void ShowDamage(platform::Console& warnings, const core::BaseDamage& damage) {
   if (damage.point_record_cut > 0) {
     warnings.PrintLine(std::string(kDamaged) + "ITS POINT FILE ENDS INSIDE POINT RECORD " +
                        platform::NumberDigits(static_cast<double>(damage.point_record_cut)));
+  }
+  if (before_passes && damage.lines_past_points > 0) {
+    warnings.PrintLine(
+        std::string(kDamaged) + platform::NumberDigits(static_cast<double>(damage.lines_past_points)) +
+        " LINES RUN PAST THE END OF ITS POINT FILE, WHICH HOLDS " +
+        platform::NumberDigits(static_cast<double>(damage.point_records_present)) + " POINT RECORDS");
   }
 }
 
@@ -198,7 +206,7 @@ void ShowSummary(platform::Console& console, const PassCounts& counts, const cor
     warnings.PrintNumber(static_cast<double>(counts.lines_written_as_read));
     warnings.PrintLine("LINES WRITTEN AS READ, UNTHINNED: " + named);
   }
-  ShowDamage(warnings, damage);
+  ShowDamage(warnings, damage, false);
 }
 
 template <typename T>
@@ -272,7 +280,7 @@ RunOutcome RunFilter(platform::Console& console, platform::FileSystem& files, Fi
   core::LineWriter<T> writer(output);
   // Said before the first pass: the pass reads what is there.
   const core::BaseDamage damage = input.Damage(headers.LineCount);
-  ShowDamage(console.Warnings(), damage);
+  ShowDamage(console.Warnings(), damage, true);
   if (dialogue) console.MoveCursor(24, 1);
 
   const std::int64_t lines = input.LinesToVisit(headers.LineCount);

@@ -60,6 +60,16 @@ struct Expected {
 
 const std::string kDamaged = "THE INPUT DATA BASE IS DAMAGED: ";
 
+// Lines that run past the end of the point file, counted before the first
+// pass (the passes' counts tell them at the finish).
+std::string LinesPast(int lines, int point_records) {
+  return kDamaged + std::to_string(lines) + " LINES RUN PAST THE END OF ITS POINT FILE, WHICH HOLDS " +
+         std::to_string(point_records) + " POINT RECORDS";
+}
+bool BeforePassesOnly(const std::string& line) {
+  return line.find(" LINES RUN PAST THE END OF ITS POINT FILE") != std::string::npos;
+}
+
 // A damaged base: the lines the run shows at the start, and again at the
 // finish, with those of its passes.
 void Damaged(Expected& e, const std::vector<std::string>& lines) {
@@ -189,8 +199,9 @@ Expected IndexFieldExponents(bool map) {
   CopyBytes(index, out.index, IndexField(1, 2), IndexField(1, 2), 4);
   CopyBytes(index, out.index, IndexField(1, 4), IndexField(1, 4), 4);
   e.output = out;
-  Damaged(e, {"LINE 4 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE",
-              " 1 LINES CUT, 0 LINES NOT READ: THEIR RANGES RUN PAST THE LAST POINT RECORD"});
+  Damaged(
+      e, {LinesPast(1, 10), "LINE 4 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE",
+          " 1 LINES CUT, 0 LINES NOT READ: THEIR RANGES RUN PAST THE LAST POINT RECORD"});
   return e;
 }
 
@@ -207,13 +218,14 @@ Expected RangesPastTheEnd(bool map) {
                  .Line(250, {P[4], P[4]})  // 9.5 10.5 -> records 10 10; 11.5 lies past the end
                  .Line(250, P)
                  .Build();
-  Damaged(e, {"LINE 1 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE",
-              "LINE 2 NOT READ: ITS RANGE LIES PAST THE END OF THE POINT FILE",
-              "LINE 3 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE",
-              "LINE 4 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE",
-              // The line not read is not counted as read.
-              " 3 LINES READ, 4 LINES WRITTEN",
-              " 3 LINES CUT, 1 LINES NOT READ: THEIR RANGES RUN PAST THE LAST POINT RECORD"});
+  Damaged(
+      e, {LinesPast(4, 10), "LINE 1 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE",
+          "LINE 2 NOT READ: ITS RANGE LIES PAST THE END OF THE POINT FILE",
+          "LINE 3 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE",
+          "LINE 4 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE",
+          // The line not read is not counted as read.
+          " 3 LINES READ, 4 LINES WRITTEN",
+          " 3 LINES CUT, 1 LINES NOT READ: THEIR RANGES RUN PAST THE LAST POINT RECORD"});
   return e;
 }
 
@@ -357,6 +369,10 @@ TEST(CorruptBases, ReadWhatCanBeReadAndStopOnARecordZero) {
         const std::size_t first = run.out.find(message + "\n");
         const std::size_t pass = run.out.find("ENTER CODE TO BE SELECTED");
         EXPECT_LT(first, pass) << id << ": \"" << message << "\" at the start";
+        if (BeforePassesOnly(message)) {
+          EXPECT_EQ(run.out.find(message + "\n", pass), std::string::npos) << id << ": \"" << message << "\"";
+          continue;
+        }
         EXPECT_NE(run.out.find(message + "\n", pass), std::string::npos)
             << id << ": \"" << message << "\" at the finish";
       }

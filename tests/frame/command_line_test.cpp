@@ -36,8 +36,9 @@ Points Zigzag(int n, double x0, double y0, double step, double height) {
   return points;
 }
 
-// Lines of the three kinds, and a last range that runs past the point file.
-BaseBytes Base(bool map) {
+// Lines of the three kinds, and (a damaged base) a last range that runs past
+// the point file.
+BaseBytes Base(bool map, bool damaged = true) {
   const double x = map ? 40 : 0, y = map ? -75 : 0, step = map ? 0.001 : 1, height = map ? 0.0005 : 0.4;
   Points ring = Zigzag(12, x, y, step, height);
   ring.push_back(ring.front());
@@ -47,7 +48,8 @@ BaseBytes Base(bool map) {
       .Line(250, Zigzag(5, x, y, step, height), 5, 6)
       .Line(12, Zigzag(20, x + step, y, step, height / 2), 7, 8);
   const double last = 5.0 + 30 + 13 + 5 + 20;
-  return base.Record(last - 2, last + 10, 5, 9, 9).Build();
+  if (damaged) base.Record(last - 2, last + 10, 5, 9, 9);
+  return base.Build();
 }
 
 void MakeFolder(const fs::path& dir) {
@@ -106,6 +108,10 @@ const EquivalentCase kEquivalents[] = {
 const std::string kCutLine =
     "LINE 5 CUT AFTER POINT RECORD 73: ITS RANGE RUNS PAST THE END OF THE POINT FILE";
 const std::string kCutSummary = " 1 LINES CUT, 0 LINES NOT READ: THEIR RANGES RUN PAST THE LAST POINT RECORD";
+// Said before the first pass, whichever codes the passes select.
+const std::string kPastLine =
+    "THE INPUT DATA BASE IS DAMAGED: 1 LINES RUN PAST THE END OF ITS POINT FILE, WHICH HOLDS 73 POINT "
+    "RECORDS";
 constexpr int kDamagedInput = 3;  // the exit status of a run over a damaged base
 const std::string kEcho = "TRANSVERSE MERCATOR, AXES IN KILOMETRES: THE TOLERANCE IS IN METRES";
 
@@ -118,7 +124,8 @@ TEST(CommandLine, FlagsGiveTheBaseOfTheDialogueWithTheSameAnswers) {
     MakeFolder(dialogue.Path());
     const ProgramResult by_flags = testing_support::RunPiped(row.program, flags.Path(), "", row.flags);
     const ProgramResult by_answers = testing_support::RunPiped(row.program, dialogue.Path(), row.answers);
-    const int status = row.reads_cut_line ? kDamagedInput : 0;
+    // Every row's input has line 5 running past its point file.
+    const int status = kDamagedInput;
     ASSERT_EQ(by_flags.status, status) << id << "\n" << by_flags.err;
     ASSERT_EQ(by_answers.status, status) << id << "\n" << by_answers.err;
     EXPECT_EQ(by_answers.err, "") << id;
@@ -129,8 +136,8 @@ TEST(CommandLine, FlagsGiveTheBaseOfTheDialogueWithTheSameAnswers) {
     EXPECT_TRUE(got.points == want.points) << id;
     // The lines of the run, without the dialogue: the summary on standard
     // output (none when quiet), the warnings on standard error, quiet or not:
-    // the cut range of the last line, each time a pass reads it, and the
-    // summary's line of cut lines. The transcript holds them all, in that
+    // the damage before the passes, the cut range of the last line, each time
+    // a pass reads it, and the summary's line of cut lines. The transcript holds them all, in that
     // order at its end. (In the transcript a line's message follows the
     // counter of the line before.)
     const std::vector<std::string> printed = Lines(by_flags.out);
@@ -157,7 +164,9 @@ TEST(CommandLine, FlagsGiveTheBaseOfTheDialogueWithTheSameAnswers) {
     const auto cut_lines = std::count_if(transcript.begin(), transcript.end(),
                                          [&](const std::string& line) { return ends_with(line, kCutLine); });
     EXPECT_EQ(cut_lines > 0, row.reads_cut_line) << id;
+    EXPECT_NE(std::find(transcript.begin(), transcript.end(), kPastLine), transcript.end()) << id;
     std::vector<std::string> warnings(static_cast<std::size_t>(cut_lines), kCutLine);
+    warnings.insert(warnings.begin(), kPastLine);
     if (row.reads_cut_line) {
       EXPECT_EQ(transcript.back(), kCutSummary) << id;
       warnings.push_back(kCutSummary);
@@ -244,7 +253,7 @@ const MistakeCase kMistakes[] = {
      kTakvur,
      {"-i", "MAP", "-o", "OUT", "-p", "TM.PRM", "-t", "5", "--overwrite"},
      kDamagedInput,
-     kCutLine + "\n" + kCutSummary + "\n",
+     kPastLine + "\n" + kCutLine + "\n" + kCutSummary + "\n",
      true,
      true},
     {"a missing input base",
@@ -280,7 +289,7 @@ const MistakeCase kMistakes[] = {
      kBorven,
      {"-i", "IN", "-o", "OUT", "-t", "1", "-c", "5,x", "--overwrite"},
      1,
-     kCutLine + "\nRedo from start\nAnswer refused at --codes: \"x\"\n" + kNotChanged,
+     kPastLine + "\n" + kCutLine + "\nRedo from start\nAnswer refused at --codes: \"x\"\n" + kNotChanged,
      true,
      false},
     {"a code after -1, which ends the run",
@@ -360,6 +369,8 @@ TEST(CommandLine, ACodeThatSelectsNoLineIsWarnedOf) {
     for (const std::string& flag : row.flags) id += " " + flag;
     TempDirectory dir;
     MakeFolder(dir.Path());
+    testing_support::PutBase(dir.Path(), "IN", Base(false, false));
+    testing_support::PutBase(dir.Path(), "MAP", Base(true, false));
     const ProgramResult run = testing_support::RunPiped(row.program, dir.Path(), row.answers, row.flags);
     EXPECT_EQ(run.status, row.err.empty() && row.out.empty() ? 0 : 4) << id << "\n" << run.err;
     EXPECT_EQ(run.err, row.err) << id;
