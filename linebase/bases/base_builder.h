@@ -63,7 +63,11 @@ class BaseBuilder {
   BaseBuilder& operator=(const BaseBuilder&) = delete;
 
   core::BaseHeaders<T>& Headers() { return headers_; }
+  const std::string& Name() const { return name_; }
   std::int64_t LinesWritten() const { return lines_; }
+  std::int64_t PointsWritten() const {
+    return static_cast<std::int64_t>(writer_->PointRecordsUsed() - core::kReservedPointRecords);
+  }
   const PartsReport& Parts() const { return parts_; }
 
   // Which of the header block and the control points the source (or an

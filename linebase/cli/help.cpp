@@ -116,7 +116,8 @@ Writes the lines of BASE to OUT, by its extension:
                        1000 pixels, y upwards; map bases with longitude
                        across and latitude up. One <path> element a line;
                        the strokes keep their width when a viewer zooms.
-                       --window, --codes and --lines draw a part.
+                       With --window, the drawing fills the window and
+                       shows the stretches of the lines that reach into it.
   any other            the vector format GDAL writes files of that extension
                        (.gpkg GeoPackage, .shp Shapefile, .fgb FlatGeobuf,
                        .kml, .gml ...), or the one --format names: one layer,
@@ -135,16 +136,16 @@ for byte, for any base that the filters or linebase wrote; so does importing
 a GeoPackage, Shapefile or FlatGeobuf. The output is written line by line,
 never held whole in memory, and appears under its name only when complete:
 GeoJSON, CSV and SVG are written into OUT.partial, which then replaces OUT.
+Standard output tells how many lines and points were written.
 
 options:
   --format DRIVER  the GDAL vector format to write (GPKG, "ESRI Shapefile",
                    FlatGeobuf, ...), whatever the extension of OUT
   --map            read BASE as a map base
   --drawing        read BASE as a drawing base
-of an SVG drawing:
-  --window X0,Y0,X1,Y1  only what lies in the box of these corners (x, y;
-                   longitude, latitude in a map base), which the drawing
-                   then fills: the stretches of the lines that reach into it
+a part of BASE, in any format (lines whole, with their numbers in BASE):
+  --window X0,Y0,X1,Y1  only the lines that reach into the box of these
+                   corners (x, y; longitude, latitude in a map base)
   --codes LIST     only the lines of these codes (5,12,450)
   --lines A-B      only lines A to B (also A alone, or A- for A to the end)
 )";
@@ -209,7 +210,8 @@ options:
                         (longitude before latitude in a map base)
 
 After geometries of several parts, a line on standard output tells how many
-parts became how many lines. A coordinate that the base cannot hold
+parts became how many lines; the last line tells how many lines and points
+BASE holds. A coordinate that the base cannot hold
 (magnitude 2^127 or more, NaN, infinity) is an error, and so is a map base's
 latitude beyond 90 degrees north or south or longitude beyond 360 east or
 west; the message names the feature or line and the point. Nothing is

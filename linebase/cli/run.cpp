@@ -279,7 +279,8 @@ void RunCommand(platform::FileSystem& files, const std::string& command, const A
     Dump(files, positional[0], arguments.variant, arguments.lines, out);
   } else if (command == "export") {
     ExpectPositional(arguments, 2, 2, "linebase export BASE OUT [OPTIONS]");
-    Export(files, positional[0], positional[1], arguments.format, arguments.variant, err, arguments.part);
+    Export(files, positional[0], positional[1], arguments.format, arguments.variant, out, err,
+           arguments.part);
   } else if (command == "import") {
     ExpectPositional(arguments, 2, 2, "linebase import IN BASE --map|--drawing [OPTIONS]");
     if (!arguments.variant) {
