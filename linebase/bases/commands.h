@@ -17,7 +17,7 @@
 namespace linebase {
 
 void Info(platform::FileSystem& files, const std::string& base, std::optional<Variant> variant,
-          std::ostream& out);
+          std::ostream& out, const InfoOptions& options = {});
 // lines: those asked for, all when none; lines beyond the base's are an
 // error.
 void Dump(platform::FileSystem& files, const std::string& base, std::optional<Variant> variant,

@@ -22,7 +22,8 @@ usage: linebase COMMAND ARGUMENTS [OPTIONS]
 commands:
   info BASE                       what the base holds: variant, headers, control points,
                                   lines and points per code and per kind, bounding box,
-                                  and every inconsistency found
+                                  spacing of neighbouring points, and every
+                                  inconsistency found
   dump BASE [--lines A-B]         every line record and its points as text
   export BASE OUT                 OUT.geojson, OUT.csv, OUT.svg (a drawing), or any
                                   vector format GDAL writes (OUT.gpkg, OUT.shp, OUT.fgb ...)
@@ -33,6 +34,8 @@ commands:
                                   it made; and a drawing of both bases over each other
   view BEFORE [AFTER] OUT.html    a page that shows the bases in a browser, after over
                                   before, to zoom and pan, with the report of compare
+  preview BASE --tolerances LIST  the points a filter run would keep at each tolerance,
+                                  per code, and the largest deviation; nothing written
 
 A base is a pair of files, BASE.NDX (index) and BASE.LSF (points); name it
 without the extension (BASE.NDX or BASE.LSF is taken as BASE too). Bases are
@@ -48,7 +51,7 @@ Exit status: 0 when the command did its work, 1 after an error, with a
 message on standard error that starts with "linebase: ".
 )";
 
-constexpr std::string_view kInfoHelp = R"(usage: linebase info BASE [--map|--drawing]
+constexpr std::string_view kInfoHelp = R"(usage: linebase info BASE [--json] [--map|--drawing]
 
 Tells what the base BASE (files BASE.NDX and BASE.LSF) holds:
   - its variant (map or drawing) and how it was told: from the length of
@@ -59,6 +62,10 @@ Tells what the base BASE (files BASE.NDX and BASE.LSF) holds:
   - the point header block (hex and as text) and the four control points;
   - the number of lines and points, per kind and per code;
   - the bounding box of the points (map bases: latitude and longitude);
+  - the spacing of neighbouring points, the median and the 90th percentile
+    of the distance from each point of a line to the next (repeated points
+    left out), a hint for the tolerance: in the unit of a drawing base, in
+    metres on WGS 84 geodesics for a map base;
   - every inconsistency: line ranges past the end of the point file,
     PointRecordsUsed beyond the file, lines with point numbers not above 0,
     lines with LastPoint < FirstPoint - 1, ranges starting in point records
@@ -72,6 +79,7 @@ Points are counted as the filters read them: a range past the end of the
 point file is read up to its last record.
 
 options:
+  --json      the findings as one JSON object, for scripts
   --map       read BASE as a map base (16-byte point records)
   --drawing   read BASE as a drawing base (8-byte point records)
 )";
@@ -303,6 +311,36 @@ options:
   --drawing           read the bases as drawing bases
 )";
 
+constexpr std::string_view kPreviewHelp =
+    R"(usage: linebase preview BASE [--projection FILE] --tolerances T1,T2,...
+
+Thins BASE at each tolerance as the filter of its variant would (borven a
+drawing base, takvur a map base in the projection of FILE), with the same
+work on each line, on all cores, and writes nothing. Tells, per code and in
+all:
+  - the lines and points a run writes, and the points kept at each
+    tolerance with their share;
+  - the largest deviation of the dropped points at each tolerance, as
+    compare measures it: the distance to the chord between their kept
+    neighbours (a map base's to the geodesic, on the ellipsoid of the axes
+    of FILE), in the unit of the tolerance: a drawing base's own, or
+    thousandths of the unit of the axes (compare --projection FILE tells
+    the same in the unit of the axes);
+  - for a map base, the lines that would be written as read, unthinned,
+    where the projection fails or does not hold.
+Each tolerance is read as the filter reads its answer (a single for borven,
+a double for takvur). "linebase info" tells the spacing of neighbouring
+points, a hint for where to start.
+
+options:
+  --tolerances LIST   the tolerances, separated by commas (1,2,5)
+  --projection FILE   the projection parameter file, as takvur takes it (a
+                      map base only, and needed for one)
+  --json              the same as one JSON object, for scripts
+  --map               read BASE as a map base
+  --drawing           read BASE as a drawing base
+)";
+
 }  // namespace
 
 std::string_view ProgramHelp() {
@@ -325,6 +363,7 @@ std::optional<std::string_view> CommandHelp(std::string_view command) {
   if (command == "import") return kImportHelp;
   if (command == "compare") return kCompareHelp;
   if (command == "view") return kViewHelp;
+  if (command == "preview") return kPreviewHelp;
   return std::nullopt;
 }
 
