@@ -36,6 +36,10 @@ commands:
                                   before, to zoom and pan, with the report of compare
   preview BASE --tolerances LIST  the points a filter run would keep at each tolerance,
                                   per code, and the largest deviation; nothing written
+  split BASE OUT                  the lines of a window, codes or line numbers as a
+                                  base of their own
+  merge A [B ...] OUT             bases joined into one, in the order of the base they
+                                  were split from
 
 A base is a pair of files, BASE.NDX (index) and BASE.LSF (points); name it
 without the extension (BASE.NDX or BASE.LSF is taken as BASE too). Bases are
@@ -341,6 +345,56 @@ options:
   --drawing           read BASE as a drawing base
 )";
 
+constexpr std::string_view kSplitHelp =
+    R"(usage: linebase split BASE OUT --window X0,Y0,X1,Y1 | --codes LIST | --lines A-B
+
+Writes the lines of a part of BASE as a new complete base OUT (files
+OUT.NDX and OUT.LSF), in their order, their points byte for byte, with the
+header block and control points of BASE; and beside it OUT.LINES, the
+number each of its lines has in BASE. The options choose the lines (given
+together, a line must answer them all):
+  --window X0,Y0,X1,Y1  the lines whose middle (the middle of the box of
+                      their points) lies in the box of these corners (x, y;
+                      longitude, latitude in a map base): x0 <= x < x1,
+                      y0 <= y < y1, so that windows that meet at an edge
+                      share no line. A line is never cut: one that crosses
+                      the window's edge goes whole to the window that holds
+                      its middle. A map base's longitudes count also 360
+                      degrees east and west, and a window that reaches
+                      latitude 90 holds the pole. Lines without points lie
+                      in no window.
+  --codes LIST        the lines of these codes (5,12,450)
+  --lines A-B         lines A to B (also A alone, or A- for A to the end)
+Parts that take every line once (windows that cover the base, codes or
+ranges that share none) merge back into BASE byte for byte.
+
+options:
+  --overwrite         replace OUT if it exists (otherwise refused)
+  --map               read BASE as a map base
+  --drawing           read BASE as a drawing base
+)";
+
+constexpr std::string_view kMergeHelp = R"(usage: linebase merge A [B ...] OUT [--overwrite]
+
+Writes the lines of the bases A, B ... (of one variant) as a new complete
+base OUT, their points byte for byte, with the header block and control
+points of A (a warning says when those of another base differ). When each
+base has beside it the line list that split wrote (A.LINES), and the lists
+fit (each names the same base, a line for each line of its base with its
+code, no line twice), the lines go in the order of the base they came
+from: parts that hold all its lines give it back byte for byte. A part
+thinned by a run over all codes keeps its lines in their places: copy its
+list beside the thinned base. Otherwise the bases follow one another in
+the order given, and a warning says why when some have lists. When the
+parts hold only some of the lines of their base, OUT gets a list of its
+own.
+
+options:
+  --overwrite         replace OUT if it exists (otherwise refused)
+  --map               read the bases as map bases
+  --drawing           read the bases as drawing bases
+)";
+
 }  // namespace
 
 std::string_view ProgramHelp() {
@@ -364,6 +418,8 @@ std::optional<std::string_view> CommandHelp(std::string_view command) {
   if (command == "compare") return kCompareHelp;
   if (command == "view") return kViewHelp;
   if (command == "preview") return kPreviewHelp;
+  if (command == "split") return kSplitHelp;
+  if (command == "merge") return kMergeHelp;
   return std::nullopt;
 }
 

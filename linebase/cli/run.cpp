@@ -33,6 +33,8 @@ const std::vector<CommandOptions>& KnownOptions() {
        {"map", "drawing", "json", "ellipsoid=", "projection=", "tolerance=", "window=", "codes=", "lines="}},
       {"view", {"map", "drawing", "ellipsoid=", "projection=", "tolerance="}},
       {"preview", {"map", "drawing", "json", "projection=", "tolerances="}},
+      {"split", {"map", "drawing", "window=", "codes=", "lines=", "overwrite"}},
+      {"merge", {"map", "drawing", "overwrite"}},
   };
   return known;
 }
@@ -320,6 +322,15 @@ void RunCommand(platform::FileSystem& files, const std::string& command, const A
     options.projection = arguments.compare.reading.projection;
     options.json = arguments.compare.json;
     Preview(files, positional[0], options, out);
+  } else if (command == "split") {
+    ExpectPositional(arguments, 2, 2,
+                     "linebase split BASE OUT --window X0,Y0,X1,Y1 | --codes LIST | --lines A-B");
+    Split(files, positional[0], positional[1], arguments.part, arguments.variant, arguments.import.overwrite,
+          out, err);
+  } else if (command == "merge") {
+    ExpectPositional(arguments, 2, SIZE_MAX, "linebase merge A [B ...] OUT [--overwrite]");
+    const std::vector<std::string> bases(positional.begin(), positional.end() - 1);
+    Merge(files, bases, positional.back(), arguments.variant, arguments.import.overwrite, out, err);
   }
 }
 
