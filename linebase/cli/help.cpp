@@ -296,7 +296,10 @@ with no network: double-click it.
   - toggles for BEFORE, AFTER and each kind of line; the lines of AFTER
     written as read (unthinned, as compare tells them) drawn in purple over
     BEFORE, with their count and a toggle; a click on a line tells its
-    number, code, kind and points before and after;
+    number, code, kind and points before and after, and "go to line" zooms
+    to a line of BEFORE by its number;
+  - the coordinates under the pointer and a scale bar; the side panel
+    folds away to give the map the whole window;
   - beside the map, the report of compare (lines and points by code,
     deviations, crossings): the place of each largest deviation and each
     crossing a link that zooms there.
@@ -304,7 +307,8 @@ The points go into the page as typed arrays, with levels of detail made by
 the thinning of the filters, so that the page draws a display-thinned copy
 at low zoom: a base of ten million points opens in a few seconds. A map
 base is drawn with longitude across and latitude up, the latitude axis
-stretched by 1/cos of the middle latitude.
+stretched by 1/cos of the latitude at the centre of the view, so that
+shapes look right wherever the view is.
 
 options:
   --ellipsoid A,B     the deviations of a map base's report on these axes
