@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "linebase/bases/line_part.h"
+#include "linebase/bases/base_part.h"
 #include "linebase/bases/options.h"
 #include "linebase/bases/text_output.h"
 #include "platform/files.h"
@@ -28,9 +28,9 @@ void Dump(platform::FileSystem& files, const std::string& base, std::optional<Va
 // The lines of part (--window, --codes, --lines) as a new complete base
 // output, their point records as stored, and beside it output.LINES, the
 // number each line has in base. A window takes the lines whose middle it
-// holds (LinePart::HoldsMiddle). Tells on out what it wrote.
+// holds (BasePart::HoldsMiddle). Tells on out what it wrote.
 void Split(platform::FileSystem& files, const std::string& base, const std::string& output,
-           const LinePart& part, std::optional<Variant> variant, bool overwrite, std::ostream& out,
+           const BasePart& part, std::optional<Variant> variant, bool overwrite, std::ostream& out,
            std::ostream& err);
 // The lines of the bases, of one variant, as a new complete base output,
 // with the header block and control points of the first (err says when the

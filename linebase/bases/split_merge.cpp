@@ -14,9 +14,9 @@
 #include "core/coordinate_order.h"
 #include "core/line_data_base.h"
 #include "linebase/bases/base_builder.h"
+#include "linebase/bases/base_part.h"
 #include "linebase/bases/commands.h"
 #include "linebase/bases/input_base.h"
-#include "linebase/bases/line_part.h"
 #include "linebase/bases/text_files.h"
 #include "platform/number_text.h"
 
@@ -195,7 +195,7 @@ void RefuseInputAsOutput(platform::FileSystem& files, const std::vector<BaseLoca
 
 template <typename T>
 void SplitBase(platform::FileSystem& files, const BaseLocation& location, const std::string& output,
-               const LinePart& part, bool overwrite, std::ostream& out, std::ostream& err) {
+               const BasePart& part, bool overwrite, std::ostream& out, std::ostream& err) {
   RecordReader<T> base(files, location);
   const std::int64_t lines = base.Lines();
   if (part.lines &&
@@ -373,7 +373,7 @@ void MergeBases(platform::FileSystem& files, const std::vector<BaseLocation>& lo
 }  // namespace
 
 void Split(platform::FileSystem& files, const std::string& base_name, const std::string& output,
-           const LinePart& part, std::optional<Variant> variant, bool overwrite, std::ostream& out,
+           const BasePart& part, std::optional<Variant> variant, bool overwrite, std::ostream& out,
            std::ostream& err) {
   if (part.Whole()) throw Failure("split needs --window, --codes or --lines: the lines of the part");
   const BaseLocation location = LocateInputBase(files, base_name);

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "linebase/bases/line_part.h"
+#include "linebase/bases/base_part.h"
 #include "linebase/bases/options.h"
 #include "linebase/bases/text_output.h"
 
 namespace linebase {
 
-// The part of a base an export writes or a drawing shows (bases/line_part.h).
-using DrawingPart = LinePart;
+// The part of a base an export writes or a drawing shows (bases/base_part.h).
+using DrawingPart = BasePart;
 
 struct ImportOptions {
   Variant variant = Variant::kDrawing;

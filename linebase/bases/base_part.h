@@ -19,7 +19,7 @@
 
 namespace linebase {
 
-struct LinePart {
+struct BasePart {
   std::optional<LineRange> lines;
   std::vector<float> codes;  // every code when empty
   std::optional<PlotBox> window;

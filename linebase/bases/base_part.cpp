@@ -1,4 +1,4 @@
-#include "linebase/bases/line_part.h"
+#include "linebase/bases/base_part.h"
 
 #include <algorithm>
 
@@ -6,12 +6,12 @@
 
 namespace linebase {
 
-bool LinePart::Selects(std::int64_t line, float code) const {
+bool BasePart::Selects(std::int64_t line, float code) const {
   if (lines && (line < lines->first || line > lines->last)) return false;
   return codes.empty() || std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-bool LinePart::HoldsMiddle(const PlotBox& line_box, bool map) const {
+bool BasePart::HoldsMiddle(const PlotBox& line_box, bool map) const {
   if (!window) return true;
   if (line_box.empty) return false;
   const double x = line_box.min_x + (line_box.max_x - line_box.min_x) / 2;
@@ -22,7 +22,7 @@ bool LinePart::HoldsMiddle(const PlotBox& line_box, bool map) const {
   return across(x) || (map && (across(x - 360) || across(x + 360)));
 }
 
-std::string LinePart::Text(Variant variant) const {
+std::string BasePart::Text(Variant variant) const {
   std::vector<std::string> parts;
   if (lines) {
     const std::string first = std::to_string(lines->first);
