@@ -17,6 +17,7 @@ class DrawingLineWork : public frame::LineWork<float> {
     core::ThinByKind(kind, line, squared_tolerance, work_);
     return Result::kTreated;
   }
+  const std::int32_t* KeptIndices() const override { return work_.KeptIndices(); }
 
  private:
   core::ThinningWorkspace work_;

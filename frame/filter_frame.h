@@ -71,6 +71,9 @@ class LineWork {
   // of them, the points of line before it is treated.
   virtual Result TreatLine(core::LineKind kind, core::LineBuffer<T>& line, const std::uint8_t* records,
                            T squared_tolerance) = 0;
+  // After TreatLine gave kTreated: the indices (from 0) in the line as read
+  // of the points it holds, in their order.
+  virtual const std::int32_t* KeptIndices() const = 0;
   // Called in line order for each treated line, before its console lines are
   // shown: takes up the run's state after the lines before it, and may show
   // on the console what the run shows before the line's own lines. False

@@ -97,24 +97,32 @@ void ReadLine(const Pass<T>& pass, LineSlot<T>& slot, std::int64_t number) {
   slot.read = pass.input.ReadLinePointRecords(slot.record, slot.records_read);
 }
 
-// The work: the points decoded, treated by the program for a line of a
-// whole-line or piece code, and encoded.
+// What a run makes of a selected line: its count point records as read
+// decoded into line and, for a whole-line or piece code, treated by the
+// work; a line the work writes as read gets its points as read again.
+template <typename T>
+typename LineWork<T>::Result TreatPointRecords(LineWork<T>& work, core::LineKind kind,
+                                               const std::uint8_t* records, std::int32_t count,
+                                               core::LineBuffer<T>& line, T squared_tolerance) {
+  const auto decode = [&] {
+    core::LineDataBase<T>::DecodePointRecords(records, count, line.first, line.second);
+    line.count = count;
+  };
+  decode();
+  if (kind == core::LineKind::kCopied) return LineWork<T>::Result::kTreated;
+  const typename LineWork<T>::Result result = work.TreatLine(kind, line, records, squared_tolerance);
+  if (result != LineWork<T>::Result::kTreated) decode();
+  return result;
+}
+
+// The work: the points decoded and treated (TreatPointRecords), and
+// encoded.
 template <typename T>
 void WorkOnLine(const Pass<T>& pass, LineSlot<T>& slot) {
   if (!slot.selected) return;
   slot.console.Clear();
-  const auto decode = [&slot] {
-    core::LineDataBase<T>::DecodePointRecords(slot.records_read.data(), slot.read.count, slot.line.first,
-                                              slot.line.second);
-    slot.line.count = slot.read.count;
-  };
-  decode();
-  slot.result = LineWork<T>::Result::kTreated;
-  if (slot.kind != core::LineKind::kCopied) {
-    slot.result =
-        slot.work->TreatLine(slot.kind, slot.line, slot.records_read.data(), pass.squared_tolerance);
-    if (slot.result != LineWork<T>::Result::kTreated) decode();
-  }
+  slot.result = TreatPointRecords(*slot.work, slot.kind, slot.records_read.data(), slot.read.count, slot.line,
+                                  pass.squared_tolerance);
   slot.records_out.resize(static_cast<std::size_t>(slot.line.count) *
                           core::LineDataBase<T>::kPointRecordLength);
   slot.encoded = core::LineDataBase<T>::EncodePointRecords(slot.line.first.data(), slot.line.second.data(),

@@ -17,10 +17,6 @@
 namespace takvur {
 namespace {
 
-// Factor between the plane unit of the projection and the unit of the
-// thinning.
-constexpr double kPlaneScale = 1000.0;
-
 constexpr std::string_view kParameterPrompt = "ENTER FILENAME OF PROJECTION PARAMETERS: ";
 constexpr std::string_view kOpenFailed = "AN ERROR HAS OCCURRED OPENING PROJECTION PARAMETERS FILE";
 constexpr std::string_view kReentry = "RETURNING TO ALLOW RE-ENTRY.";

@@ -10,6 +10,10 @@
 
 namespace takvur {
 
+// Factor between the plane unit of the projection and the unit of the
+// thinning: the tolerance is in thousandths of the unit of the axes.
+constexpr double kPlaneScale = 1000.0;
+
 // What the lines of a map run hand on to each other, in line order: the
 // plane point of the projection calls as the last line left it, which a
 // point whose forward step fails takes.
@@ -36,6 +40,7 @@ class MapLineWork : public frame::LineWork<double> {
   Result TreatLine(core::LineKind kind, core::LineBuffer<double>& line, const std::uint8_t* records,
                    double squared_tolerance) override;
   bool Settle(platform::Console& console) override;
+  const std::int32_t* KeptIndices() const override { return work_.KeptIndices(); }
 
  private:
   core::ThinningWorkspace work_;

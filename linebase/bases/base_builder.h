@@ -63,7 +63,11 @@ class BaseBuilder {
   BaseBuilder& operator=(const BaseBuilder&) = delete;
 
   core::BaseHeaders<T>& Headers() { return headers_; }
+  const std::string& Name() const { return name_; }
   std::int64_t LinesWritten() const { return lines_; }
+  std::int64_t PointsWritten() const {
+    return static_cast<std::int64_t>(writer_->PointRecordsUsed() - core::kReservedPointRecords);
+  }
   const PartsReport& Parts() const { return parts_; }
 
   // Which of the header block and the control points the source (or an
@@ -138,6 +142,25 @@ class BaseBuilder {
     WriteLine(ring_first_, ring_second_, code, aux1, aux2, where);
   }
 
+  // One line of count points as point records of the base's variant, byte
+  // for byte (as read from another base), with the code and auxiliary
+  // values of record.
+  void AddLineRecords(const std::uint8_t* records, std::int32_t count, const core::LineIndexRecord& record,
+                      const std::string& where) {
+    CheckFields(record.LineCode, record.Auxiliary1, record.Auxiliary2, where);
+    core::LineIndexRecord written;
+    written.LineCode = record.LineCode;
+    written.Auxiliary1 = record.Auxiliary1;
+    written.Auxiliary2 = record.Auxiliary2;
+    written.FirstPoint = writer_->PointRecordsUsed() + 1.0f;
+    try {
+      writer_->WriteLineRecords(records, count, true, written);
+    } catch (const platform::RunFailure& failure) {
+      throw Failure(where + ": " + failure.what());
+    }
+    Written(count, written);
+  }
+
   void Finish() {
     for (const auto& point : headers_.ControlPoints) {
       CheckCoordinate(point.first, "a control point", 0);
@@ -205,6 +228,11 @@ class BaseBuilder {
     } catch (const platform::RunFailure& failure) {
       throw Failure(where + ": " + failure.what());
     }
+    Written(count, record);
+  }
+
+  // A line written: counted, and placed by its key while every line has one.
+  void Written(std::int32_t count, const core::LineIndexRecord& record) {
     ++lines_;
     if (!key_) {
       keyed_ = false;

@@ -2,6 +2,9 @@
 
 #include "linebase/bases/info.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +16,69 @@
 
 namespace linebase {
 namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Steps between neighbouring points of a map base measured at a time.
+constexpr std::size_t kStepsPerBatch = 1 << 20;
+
+// The spacing of neighbouring points of the base: in a drawing base the
+// plane distance, in a map base map_distance's (none without it).
+template <typename T>
+std::optional<Spacing> MeasureSpacing(InputBase<T>& base, const MapDistance& map_distance) {
+  constexpr bool kMap = VariantOf<T>() == Variant::kMap;
+  if (kMap && !map_distance) return std::nullopt;
+  std::vector<double> steps;
+  // A map base's steps wait in a batch, as stored: latitude, longitude of
+  // both ends.
+  std::vector<MapStep> batch;
+  const auto measure_batch = [&] {
+    const std::size_t from = steps.size();
+    steps.resize(from + batch.size());
+    map_distance(batch, steps.data() + from);
+    batch.clear();
+  };
+  Line<T> line;
+  const std::int64_t lines = base.LinesToVisit();
+  for (std::int64_t i = 1; i <= lines; ++i) {
+    base.ReadLine(i, line);
+    const bool pieces = core::KindOfCode(line.record.LineCode) == core::LineKind::kPieces;
+    for (std::int32_t start = 0; start < line.count;) {
+      const std::int32_t end =
+          pieces ? core::PieceEnd(line.first.data(), line.second.data(), start, line.count) : line.count - 1;
+      for (std::int32_t k = start; k < end; ++k) {
+        const double a0 = line.first[k], a1 = line.second[k];
+        const double b0 = line.first[k + 1], b1 = line.second[k + 1];
+        if (a0 == b0 && a1 == b1) continue;  // a repeated point
+        if constexpr (kMap) {
+          batch.push_back({a0, a1, b0, b1});
+          if (batch.size() == kStepsPerBatch) measure_batch();
+        } else {
+          steps.push_back(std::hypot(b0 - a0, b1 - a1));
+        }
+      }
+      start = end + 1;
+    }
+  }
+  if (!batch.empty()) measure_batch();
+  Spacing spacing;
+  spacing.steps = static_cast<std::int64_t>(steps.size());
+  if (steps.empty()) return spacing;
+  const std::size_t n = steps.size();
+  // Nearest rank: the smallest step that at least 9 in 10 are no longer than.
+  const std::size_t rank = (9 * n + 9) / 10 - 1;
+  std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(rank), steps.end());
+  spacing.ninetieth = steps[rank];
+  const std::size_t middle = n / 2;
+  std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(middle), steps.end());
+  spacing.median = steps[middle];
+  if (n % 2 == 0) {
+    const double lower =
+        *std::max_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(middle));
+    spacing.median = lower + (spacing.median - lower) / 2;
+  }
+  return spacing;
+}
 
 std::string Examples(const LineFinding& finding) {
   std::string text;
@@ -132,7 +198,7 @@ std::vector<std::string> Notes(const BaseFindings<T>& f) {
 
 template <typename T>
 BaseFindings<T> Examine(platform::FileSystem& files, const BaseLocation& location,
-                        const VariantChoice& variant) {
+                        const VariantChoice& variant, const MapDistance& map_distance) {
   constexpr std::size_t kRecord = InputBase<T>::kPointRecordLength;
   InputBase<T> base(files, location);
   BaseFindings<T> f;
@@ -143,6 +209,7 @@ BaseFindings<T> Examine(platform::FileSystem& files, const BaseLocation& locatio
   f.point_records = (location.point_bytes + kRecord - 1) / kRecord;
   f.line_records = base.LineRecordsPresent();
   f.summary = Summarise(base);
+  f.spacing = MeasureSpacing(base, map_distance);
 
   f.index_empty = location.index_bytes == 0;
   f.index_record_partial = location.index_bytes % core::kIndexRecordLength != 0;
@@ -237,6 +304,17 @@ void WriteInfo(const BaseFindings<T>& f, std::ostream& out) {
     field("bounding box", "x " + Shortest(box.min_x) + " .. " + Shortest(box.max_x) + ", y " +
                               Shortest(box.min_y) + " .. " + Shortest(box.max_y));
   }
+  if (f.spacing) {
+    const Spacing& spacing = *f.spacing;
+    const bool map = VariantOf<T>() == Variant::kMap;
+    const std::string unit = map ? " m" : "";
+    field("spacing", spacing.steps == 0
+                         ? std::string("none (no two neighbouring points apart)")
+                         : "of neighbouring points: median " + Distance(spacing.median) + unit +
+                               ", 90th percentile " + Distance(spacing.ninetieth) + unit + " (" +
+                               Plural(spacing.steps, "step", "steps") +
+                               (map ? ", on WGS 84 geodesics)" : ", in the unit of the drawing)"));
+  }
   for (const std::string& note : Notes(f)) field("note", note);
   const std::vector<std::string> inconsistencies = Inconsistencies(f);
   if (inconsistencies.empty()) {
@@ -247,18 +325,86 @@ void WriteInfo(const BaseFindings<T>& f, std::ostream& out) {
   }
 }
 
-template BaseFindings<float> Examine<float>(platform::FileSystem&, const BaseLocation&, const VariantChoice&);
+template <typename T>
+void WriteInfoJson(const BaseFindings<T>& f, std::ostream& out) {
+  constexpr bool kMap = VariantOf<T>() == Variant::kMap;
+  const core::BaseHeaders<T>& headers = f.headers;
+  const Summary<T>& summary = f.summary;
+  const char* const x_name = kMap ? "longitude" : "x";
+  const char* const y_name = kMap ? "latitude" : "y";
+  // A single as the number its shortest text reads (0.1, not 0.10000000149).
+  const auto single = [](float value) { return Json(std::stod(Shortest(value))); };
+  Json json{{"base", f.location.name},
+            {"index_file", {{"path", f.location.index_path}, {"bytes", f.location.index_bytes}}},
+            {"point_file", {{"path", f.location.point_path}, {"bytes", f.location.point_bytes}}},
+            {"variant", VariantName(VariantOf<T>())},
+            {"variant_told", f.variant.reason},
+            {"index_header",
+             {{"LineCount", single(headers.LineCount)},
+              {"ReservedPointRecords", single(headers.ReservedPointRecords)},
+              {"PointRecordsUsed", single(headers.PointRecordsUsed)},
+              {"bytes_12_19", Hex(headers.IndexHeaderTail.data(), headers.IndexHeaderTail.size())}}},
+            {"header_block", Hex(headers.PointHeaderBlock.data(), headers.PointHeaderBlock.size())}};
+  Json control = Json::array();
+  for (const auto& point : headers.ControlPoints) {
+    const core::XYPair<T> xy = core::StoredToXY<T>(point.first, point.second);
+    control.push_back({{x_name, xy.x}, {y_name, xy.y}});
+  }
+  json["control_points"] = control;
+  json["lines"] = summary.lines;
+  json["points"] = summary.points;
+  Json kinds = Json::array();
+  for (const core::LineKind kind :
+       {core::LineKind::kWholeLine, core::LineKind::kPieces, core::LineKind::kCopied}) {
+    const Tally& tally = summary.by_kind[KindIndex(kind)];
+    kinds.push_back({{"kind", KindName(kind)}, {"lines", tally.lines}, {"points", tally.points}});
+  }
+  json["kinds"] = kinds;
+  Json codes = Json::array();
+  for (const auto& [code, tally] : summary.by_code) {
+    codes.push_back({{"code", single(code)},
+                     {"kind", KindName(core::KindOfCode(code))},
+                     {"lines", tally.lines},
+                     {"points", tally.points}});
+  }
+  json["codes"] = codes;
+  const BoundingBox<T>& box = summary.box;
+  json["bounding_box"] =
+      box.empty ? Json() : Json{{x_name, {box.min_x, box.max_x}}, {y_name, {box.min_y, box.max_y}}};
+  if (f.spacing && f.spacing->steps > 0) {
+    json["spacing"] = {{"steps", f.spacing->steps},
+                       {"median", f.spacing->median},
+                       {"percentile_90", f.spacing->ninetieth},
+                       {"unit", kMap ? "metre on WGS 84 geodesics" : "unit of the drawing"}};
+  } else {
+    json["spacing"] = f.spacing ? Json{{"steps", 0}} : Json();
+  }
+  json["notes"] = Notes(f);
+  json["inconsistencies"] = Inconsistencies(f);
+  out << json.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+template BaseFindings<float> Examine<float>(platform::FileSystem&, const BaseLocation&, const VariantChoice&,
+                                            const MapDistance&);
 template BaseFindings<double> Examine<double>(platform::FileSystem&, const BaseLocation&,
-                                              const VariantChoice&);
+                                              const VariantChoice&, const MapDistance&);
 template void WriteInfo<float>(const BaseFindings<float>&, std::ostream&);
 template void WriteInfo<double>(const BaseFindings<double>&, std::ostream&);
+template void WriteInfoJson<float>(const BaseFindings<float>&, std::ostream&);
+template void WriteInfoJson<double>(const BaseFindings<double>&, std::ostream&);
 
 void Info(platform::FileSystem& files, const std::string& base_name, std::optional<Variant> variant,
-          std::ostream& out) {
+          std::ostream& out, const InfoOptions& options) {
   const BaseLocation location = LocateInputBase(files, base_name);
   const VariantChoice choice = ChooseVariant(files, location, variant);
-  WithCoordinateType(choice.variant,
-                     [&]<typename T>() { WriteInfo(Examine<T>(files, location, choice), out); });
+  WithCoordinateType(choice.variant, [&]<typename T>() {
+    const BaseFindings<T> findings = Examine<T>(files, location, choice, options.map_distance);
+    if (options.json) {
+      WriteInfoJson(findings, out);
+    } else {
+      WriteInfo(findings, out);
+    }
+  });
 }
 
 }  // namespace linebase

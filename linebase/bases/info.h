@@ -10,10 +10,20 @@
 #include <vector>
 
 #include "linebase/bases/input_base.h"
+#include "linebase/bases/options.h"
 #include "linebase/bases/summary.h"
 #include "platform/files.h"
 
 namespace linebase {
+
+// How far apart neighbouring points lie: each point of a line and the next
+// (within a ring of a piece-code line; repeated points left out), as a hint
+// for the tolerance.
+struct Spacing {
+  std::int64_t steps = 0;
+  double median = 0;     // of an even count, the mean of the two middle values
+  double ninetieth = 0;  // the 90th percentile: 9 in 10 steps are no longer
+};
 
 template <typename T>
 struct BaseFindings {
@@ -25,6 +35,8 @@ struct BaseFindings {
   std::uint64_t point_records = 0;
   std::int64_t line_records = 0;  // the index records after the header
   Summary<T> summary;             // of the lines a pass of the filters visits
+  // In the unit of a drawing base; a map base's in metres, when measured.
+  std::optional<Spacing> spacing;
 
   // Inconsistencies of the files and headers (the lines' own are in the
   // summary).
@@ -44,11 +56,15 @@ struct BaseFindings {
   std::vector<std::string> partial_files;                // of a filter run into the base not finished
 };
 
+// A map base's spacing is measured with map_distance, when given.
 template <typename T>
 BaseFindings<T> Examine(platform::FileSystem& files, const BaseLocation& location,
-                        const VariantChoice& variant);
+                        const VariantChoice& variant, const MapDistance& map_distance = {});
 
 template <typename T>
 void WriteInfo(const BaseFindings<T>& findings, std::ostream& out);
+// The same findings as one JSON object, for scripts.
+template <typename T>
+void WriteInfoJson(const BaseFindings<T>& findings, std::ostream& out);
 
 }  // namespace linebase

@@ -1,6 +1,7 @@
 #include "linebase/bases/text_output.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/posix_files.h"
 
@@ -8,6 +9,12 @@ namespace linebase {
 
 std::string Plural(std::int64_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string Distance(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
 }
 
 std::string Hex(const std::uint8_t* bytes, std::size_t count) {

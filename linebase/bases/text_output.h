@@ -44,6 +44,9 @@ bool StorableAsMbf(T value) {
 // "1 line", "2 lines".
 std::string Plural(std::int64_t count, std::string_view one, std::string_view many);
 
+// A distance to six significant digits ("1.99123", "0.0771752").
+std::string Distance(double value);
+
 std::string Hex(const std::uint8_t* bytes, std::size_t count);
 // Two hex digits a byte, upper or lower case; empty when malformed.
 std::optional<std::vector<std::uint8_t>> ParseHex(std::string_view text);

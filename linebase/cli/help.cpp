@@ -22,7 +22,8 @@ usage: linebase COMMAND ARGUMENTS [OPTIONS]
 commands:
   info BASE                       what the base holds: variant, headers, control points,
                                   lines and points per code and per kind, bounding box,
-                                  and every inconsistency found
+                                  spacing of neighbouring points, and every
+                                  inconsistency found
   dump BASE [--lines A-B]         every line record and its points as text
   export BASE OUT                 OUT.geojson, OUT.csv, OUT.svg (a drawing), or any
                                   vector format GDAL writes (OUT.gpkg, OUT.shp, OUT.fgb ...)
@@ -33,6 +34,12 @@ commands:
                                   it made; and a drawing of both bases over each other
   view BEFORE [AFTER] OUT.html    a page that shows the bases in a browser, after over
                                   before, to zoom and pan, with the report of compare
+  preview BASE --tolerances LIST  the points a filter run would keep at each tolerance,
+                                  per code, and the largest deviation; nothing written
+  split BASE OUT                  the lines of a window, codes or line numbers as a
+                                  base of their own
+  merge A [B ...] OUT             bases joined into one, in the order of the base they
+                                  were split from
 
 A base is a pair of files, BASE.NDX (index) and BASE.LSF (points); name it
 without the extension (BASE.NDX or BASE.LSF is taken as BASE too). Bases are
@@ -48,7 +55,7 @@ Exit status: 0 when the command did its work, 1 after an error, with a
 message on standard error that starts with "linebase: ".
 )";
 
-constexpr std::string_view kInfoHelp = R"(usage: linebase info BASE [--map|--drawing]
+constexpr std::string_view kInfoHelp = R"(usage: linebase info BASE [--json] [--map|--drawing]
 
 Tells what the base BASE (files BASE.NDX and BASE.LSF) holds:
   - its variant (map or drawing) and how it was told: from the length of
@@ -59,6 +66,10 @@ Tells what the base BASE (files BASE.NDX and BASE.LSF) holds:
   - the point header block (hex and as text) and the four control points;
   - the number of lines and points, per kind and per code;
   - the bounding box of the points (map bases: latitude and longitude);
+  - the spacing of neighbouring points, the median and the 90th percentile
+    of the distance from each point of a line to the next (repeated points
+    left out), a hint for the tolerance: in the unit of a drawing base, in
+    metres on WGS 84 geodesics for a map base;
   - every inconsistency: line ranges past the end of the point file,
     PointRecordsUsed beyond the file, lines with point numbers not above 0,
     lines with LastPoint < FirstPoint - 1, ranges starting in point records
@@ -72,6 +83,7 @@ Points are counted as the filters read them: a range past the end of the
 point file is read up to its last record.
 
 options:
+  --json      the findings as one JSON object, for scripts
   --map       read BASE as a map base (16-byte point records)
   --drawing   read BASE as a drawing base (8-byte point records)
 )";
@@ -116,7 +128,8 @@ Writes the lines of BASE to OUT, by its extension:
                        1000 pixels, y upwards; map bases with longitude
                        across and latitude up. One <path> element a line;
                        the strokes keep their width when a viewer zooms.
-                       --window, --codes and --lines draw a part.
+                       With --window, the drawing fills the window and
+                       shows the stretches of the lines that reach into it.
   any other            the vector format GDAL writes files of that extension
                        (.gpkg GeoPackage, .shp Shapefile, .fgb FlatGeobuf,
                        .kml, .gml ...), or the one --format names: one layer,
@@ -135,16 +148,16 @@ for byte, for any base that the filters or linebase wrote; so does importing
 a GeoPackage, Shapefile or FlatGeobuf. The output is written line by line,
 never held whole in memory, and appears under its name only when complete:
 GeoJSON, CSV and SVG are written into OUT.partial, which then replaces OUT.
+Standard output tells how many lines and points were written.
 
 options:
   --format DRIVER  the GDAL vector format to write (GPKG, "ESRI Shapefile",
                    FlatGeobuf, ...), whatever the extension of OUT
   --map            read BASE as a map base
   --drawing        read BASE as a drawing base
-of an SVG drawing:
-  --window X0,Y0,X1,Y1  only what lies in the box of these corners (x, y;
-                   longitude, latitude in a map base), which the drawing
-                   then fills: the stretches of the lines that reach into it
+a part of BASE, in any format (lines whole, with their numbers in BASE):
+  --window X0,Y0,X1,Y1  only the lines that reach into the box of these
+                   corners (x, y; longitude, latitude in a map base)
   --codes LIST     only the lines of these codes (5,12,450)
   --lines A-B      only lines A to B (also A alone, or A- for A to the end)
 )";
@@ -209,7 +222,8 @@ options:
                         (longitude before latitude in a map base)
 
 After geometries of several parts, a line on standard output tells how many
-parts became how many lines. A coordinate that the base cannot hold
+parts became how many lines; the last line tells how many lines and points
+BASE holds. A coordinate that the base cannot hold
 (magnitude 2^127 or more, NaN, infinity) is an error, and so is a map base's
 latitude beyond 90 degrees north or south or longitude beyond 360 east or
 west; the message names the feature or line and the point. Nothing is
@@ -282,7 +296,10 @@ with no network: double-click it.
   - toggles for BEFORE, AFTER and each kind of line; the lines of AFTER
     written as read (unthinned, as compare tells them) drawn in purple over
     BEFORE, with their count and a toggle; a click on a line tells its
-    number, code, kind and points before and after;
+    number, code, kind and points before and after, and "go to line" zooms
+    to a line of BEFORE by its number;
+  - the coordinates under the pointer and a scale bar; the side panel
+    folds away to give the map the whole window;
   - beside the map, the report of compare (lines and points by code,
     deviations, crossings): the place of each largest deviation and each
     crossing a link that zooms there.
@@ -290,13 +307,94 @@ The points go into the page as typed arrays, with levels of detail made by
 the thinning of the filters, so that the page draws a display-thinned copy
 at low zoom: a base of ten million points opens in a few seconds. A map
 base is drawn with longitude across and latitude up, the latitude axis
-stretched by 1/cos of the middle latitude.
+stretched by 1/cos of the latitude at the centre of the view, so that
+shapes look right wherever the view is.
 
 options:
   --ellipsoid A,B     the deviations of a map base's report on these axes
   --projection FILE   ... on the axes of a projection-parameter file
                       (without either: WGS 84, in metres)
   --tolerance T       the run's tolerance, as for compare
+  --map               read the bases as map bases
+  --drawing           read the bases as drawing bases
+)";
+
+constexpr std::string_view kPreviewHelp =
+    R"(usage: linebase preview BASE [--projection FILE] --tolerances T1,T2,...
+
+Thins BASE at each tolerance as the filter of its variant would (borven a
+drawing base, takvur a map base in the projection of FILE), with the same
+work on each line, on all cores, and writes nothing. Tells, per code and in
+all:
+  - the lines and points a run writes, and the points kept at each
+    tolerance with their share;
+  - the largest deviation of the dropped points at each tolerance, as
+    compare measures it: the distance to the chord between their kept
+    neighbours (a map base's to the geodesic, on the ellipsoid of the axes
+    of FILE), in the unit of the tolerance: a drawing base's own, or
+    thousandths of the unit of the axes (compare --projection FILE tells
+    the same in the unit of the axes);
+  - for a map base, the lines that would be written as read, unthinned,
+    where the projection fails or does not hold.
+Each tolerance is read as the filter reads its answer (a single for borven,
+a double for takvur). "linebase info" tells the spacing of neighbouring
+points, a hint for where to start.
+
+options:
+  --tolerances LIST   the tolerances, separated by commas (1,2,5)
+  --projection FILE   the projection parameter file, as takvur takes it (a
+                      map base only, and needed for one)
+  --json              the same as one JSON object, for scripts
+  --map               read BASE as a map base
+  --drawing           read BASE as a drawing base
+)";
+
+constexpr std::string_view kSplitHelp =
+    R"(usage: linebase split BASE OUT --window X0,Y0,X1,Y1 | --codes LIST | --lines A-B
+
+Writes the lines of a part of BASE as a new complete base OUT (files
+OUT.NDX and OUT.LSF), in their order, their points byte for byte, with the
+header block and control points of BASE; and beside it OUT.LINES, the
+number each of its lines has in BASE. The options choose the lines (given
+together, a line must answer them all):
+  --window X0,Y0,X1,Y1  the lines whose middle (the middle of the box of
+                      their points) lies in the box of these corners (x, y;
+                      longitude, latitude in a map base): x0 <= x < x1,
+                      y0 <= y < y1, so that windows that meet at an edge
+                      share no line. A line is never cut: one that crosses
+                      the window's edge goes whole to the window that holds
+                      its middle. A map base's longitudes count also 360
+                      degrees east and west, and a window that reaches
+                      latitude 90 holds the pole. Lines without points lie
+                      in no window.
+  --codes LIST        the lines of these codes (5,12,450)
+  --lines A-B         lines A to B (also A alone, or A- for A to the end)
+Parts that take every line once (windows that cover the base, codes or
+ranges that share none) merge back into BASE byte for byte.
+
+options:
+  --overwrite         replace OUT if it exists (otherwise refused)
+  --map               read BASE as a map base
+  --drawing           read BASE as a drawing base
+)";
+
+constexpr std::string_view kMergeHelp = R"(usage: linebase merge A [B ...] OUT [--overwrite]
+
+Writes the lines of the bases A, B ... (of one variant) as a new complete
+base OUT, their points byte for byte, with the header block and control
+points of A (a warning says when those of another base differ). When each
+base has beside it the line list that split wrote (A.LINES), and the lists
+fit (each names the same base, a line for each line of its base with its
+code, no line twice), the lines go in the order of the base they came
+from: parts that hold all its lines give it back byte for byte. A part
+thinned by a run over all codes keeps its lines in their places: copy its
+list beside the thinned base. Otherwise the bases follow one another in
+the order given, and a warning says why when some have lists. When the
+parts hold only some of the lines of their base, OUT gets a list of its
+own.
+
+options:
+  --overwrite         replace OUT if it exists (otherwise refused)
   --map               read the bases as map bases
   --drawing           read the bases as drawing bases
 )";
@@ -323,6 +421,9 @@ std::optional<std::string_view> CommandHelp(std::string_view command) {
   if (command == "import") return kImportHelp;
   if (command == "compare") return kCompareHelp;
   if (command == "view") return kViewHelp;
+  if (command == "preview") return kPreviewHelp;
+  if (command == "split") return kSplitHelp;
+  if (command == "merge") return kMergeHelp;
   return std::nullopt;
 }
 

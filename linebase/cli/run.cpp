@@ -24,7 +24,7 @@ struct CommandOptions {
 
 const std::vector<CommandOptions>& KnownOptions() {
   static const std::vector<CommandOptions> known = {
-      {"info", {"map", "drawing"}},
+      {"info", {"map", "drawing", "json"}},
       {"dump", {"map", "drawing", "lines="}},
       {"export", {"map", "drawing", "format=", "window=", "codes=", "lines="}},
       {"import",
@@ -32,6 +32,9 @@ const std::vector<CommandOptions>& KnownOptions() {
       {"compare",
        {"map", "drawing", "json", "ellipsoid=", "projection=", "tolerance=", "window=", "codes=", "lines="}},
       {"view", {"map", "drawing", "ellipsoid=", "projection=", "tolerance="}},
+      {"preview", {"map", "drawing", "json", "projection=", "tolerances="}},
+      {"split", {"map", "drawing", "window=", "codes=", "lines=", "overwrite"}},
+      {"merge", {"map", "drawing", "overwrite"}},
   };
   return known;
 }
@@ -44,6 +47,7 @@ struct Arguments {
   ImportOptions import;
   CompareOptions compare;
   DrawingPart part;
+  std::vector<std::string> tolerances;
   bool help = false;
 };
 
@@ -235,6 +239,14 @@ class CommandLine {
     arguments.compare.reading.projection = value("projection");
     arguments.compare.reading.tolerance = value("tolerance");
     arguments.compare.part = arguments.part;
+    if (const std::optional<std::string> tolerances = value("tolerances")) {
+      for (std::size_t start = 0;;) {
+        const std::size_t comma = tolerances->find(',', start);
+        arguments.tolerances.push_back(tolerances->substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+    }
     return arguments;
   }
 
@@ -272,14 +284,18 @@ void RunCommand(platform::FileSystem& files, const std::string& command, const A
   }
   const std::vector<std::string>& positional = arguments.positional;
   if (command == "info") {
-    ExpectPositional(arguments, 1, 1, "linebase info BASE [--map|--drawing]");
-    Info(files, positional[0], arguments.variant, out);
+    ExpectPositional(arguments, 1, 1, "linebase info BASE [--json] [--map|--drawing]");
+    InfoOptions options;
+    options.json = arguments.compare.json;
+    options.map_distance = Wgs84Distance();
+    Info(files, positional[0], arguments.variant, out, options);
   } else if (command == "dump") {
     ExpectPositional(arguments, 1, 1, "linebase dump BASE [--lines A-B] [--map|--drawing]");
     Dump(files, positional[0], arguments.variant, arguments.lines, out);
   } else if (command == "export") {
     ExpectPositional(arguments, 2, 2, "linebase export BASE OUT [OPTIONS]");
-    Export(files, positional[0], positional[1], arguments.format, arguments.variant, err, arguments.part);
+    Export(files, positional[0], positional[1], arguments.format, arguments.variant, out, err,
+           arguments.part);
   } else if (command == "import") {
     ExpectPositional(arguments, 2, 2, "linebase import IN BASE --map|--drawing [OPTIONS]");
     if (!arguments.variant) {
@@ -298,6 +314,23 @@ void RunCommand(platform::FileSystem& files, const std::string& command, const A
     const std::optional<std::string> after =
         positional.size() == 3 ? std::optional<std::string>(positional[1]) : std::nullopt;
     View(files, positional[0], after, positional.back(), arguments.compare.reading, out);
+  } else if (command == "preview") {
+    ExpectPositional(arguments, 1, 1, "linebase preview BASE [--projection FILE] --tolerances T1,T2,...");
+    PreviewOptions options;
+    options.variant = arguments.variant;
+    options.tolerances = arguments.tolerances;
+    options.projection = arguments.compare.reading.projection;
+    options.json = arguments.compare.json;
+    Preview(files, positional[0], options, out);
+  } else if (command == "split") {
+    ExpectPositional(arguments, 2, 2,
+                     "linebase split BASE OUT --window X0,Y0,X1,Y1 | --codes LIST | --lines A-B");
+    Split(files, positional[0], positional[1], arguments.part, arguments.variant, arguments.import.overwrite,
+          out, err);
+  } else if (command == "merge") {
+    ExpectPositional(arguments, 2, SIZE_MAX, "linebase merge A [B ...] OUT [--overwrite]");
+    const std::vector<std::string> bases(positional.begin(), positional.end() - 1);
+    Merge(files, bases, positional.back(), arguments.variant, arguments.import.overwrite, out, err);
   }
 }
 

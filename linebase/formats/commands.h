@@ -14,11 +14,13 @@
 namespace linebase {
 
 // format: a GDAL vector driver by name, in place of the one output's
-// extension tells. part: what an SVG drawing shows.
+// extension tells. part: the lines written (all by default). Tells on out
+// how many lines and points it wrote.
 void Export(platform::FileSystem& files, const std::string& base, const std::string& output,
-            const std::optional<std::string>& format, std::optional<Variant> variant, std::ostream& err,
-            const DrawingPart& part = {});
-// Tells on out what became of geometries of several parts.
+            const std::optional<std::string>& format, std::optional<Variant> variant, std::ostream& out,
+            std::ostream& err, const DrawingPart& part = {});
+// Tells on out what became of geometries of several parts, and how many
+// lines and points it wrote.
 void Import(platform::FileSystem& files, const std::string& input, const std::string& base,
             const ImportOptions& options, std::ostream& out, std::ostream& err);
 

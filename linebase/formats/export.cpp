@@ -33,7 +33,7 @@ std::string JsonString(const std::string& text) {
 }
 
 template <typename T>
-void WriteGeoJson(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings) {
+void WriteGeoJson(InputBase<T>& base, std::ostream& out, const DrawingPart& part, ExportWarnings& warnings) {
   const core::BaseHeaders<T>& headers = base.Headers();
   TextWriter text(out);
   text << "{\"type\":\"FeatureCollection\",\n\"linebase\":{\"variant\":\"" << VariantName(VariantOf<T>())
@@ -45,25 +45,22 @@ void WriteGeoJson(InputBase<T>& base, std::ostream& out, ExportWarnings& warning
     text << ']';
   }
   text << "]},\n\"features\":[";
-  Line<T> line;
   LineParts parts;
-  const std::int64_t lines = base.LinesToVisit();
-  for (std::int64_t i = 1; i <= lines; ++i) {
-    base.ReadLine(i, line);
-    warnings.Note(line);
+  EachLineOfPart(base, part, &warnings, [&](const Line<T>& line) {
     const core::LineIndexRecord& record = line.record;
-    text << (i == 1 ? "\n" : ",\n") << "{\"type\":\"Feature\",\"id\":" << i
+    const std::int64_t i = line.number;
+    text << (warnings.lines == 1 ? "\n" : ",\n") << "{\"type\":\"Feature\",\"id\":" << i
          << ",\"properties\":{\"line\":" << i << ",\"code\":" << record.LineCode
          << ",\"aux1\":" << record.Auxiliary1 << ",\"aux2\":" << record.Auxiliary2 << "},\"geometry\":";
     if (line.count == 0) {
       text << "null}";
-      continue;
+      return;
     }
     if (line.count == 1) {
       text << "{\"type\":\"Point\",\"coordinates\":[";
       Position(text, line.first[0], line.second[0], ',');
       text << "]}}";
-      continue;
+      return;
     }
     PartsOfLine(record.LineCode, line.first.data(), line.second.data(), line.count, parts);
     text << (parts.rings ? "{\"type\":\"MultiLineString\",\"coordinates\":["
@@ -80,7 +77,7 @@ void WriteGeoJson(InputBase<T>& base, std::ostream& out, ExportWarnings& warning
       start = end;
     }
     text << (parts.rings ? "]}}" : "}}");
-  }
+  });
   text << "\n]}\n";
 }
 
@@ -93,7 +90,7 @@ std::string CommentText(const std::string& text) {
 }
 
 template <typename T>
-void WriteCsv(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings) {
+void WriteCsv(InputBase<T>& base, std::ostream& out, const DrawingPart& part, ExportWarnings& warnings) {
   const core::BaseHeaders<T>& headers = base.Headers();
   TextWriter text(out);
   text << "# linebase " << VariantName(VariantOf<T>()) << " base " << CommentText(base.Location().name)
@@ -106,23 +103,20 @@ void WriteCsv(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings) {
   }
   text << (VariantOf<T>() == Variant::kMap ? "line,code,point,longitude,latitude,aux1,aux2\n"
                                            : "line,code,point,x,y,aux1,aux2\n");
-  Line<T> line;
-  const std::int64_t lines = base.LinesToVisit();
-  for (std::int64_t i = 1; i <= lines; ++i) {
-    base.ReadLine(i, line);
-    warnings.Note(line);
+  EachLineOfPart(base, part, &warnings, [&](const Line<T>& line) {
     const core::LineIndexRecord& record = line.record;
+    const std::int64_t i = line.number;
     if (line.count == 0) {
       // A line without points still has its record: one row, no point.
       text << i << ',' << record.LineCode << ",,,," << record.Auxiliary1 << ',' << record.Auxiliary2 << '\n';
-      continue;
+      return;
     }
     for (std::int32_t k = 0; k < line.count; ++k) {
       text << i << ',' << record.LineCode << ',' << static_cast<std::int64_t>(k + 1) << ',';
       Position(text, line.first[k], line.second[k], ',');
       text << ',' << record.Auxiliary1 << ',' << record.Auxiliary2 << '\n';
     }
-  }
+  });
 }
 
 // The points of a line as drawn: x across, y up (longitude, latitude in a
@@ -138,23 +132,14 @@ void WriteSvg(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings, c
   // legend; the second draws.
   PlotBox box;
   std::array<Tally, 3> kinds{};
-  std::int64_t points = 0;
-  std::int64_t drawn = 0;
-  Line<T> line;
-  const std::int64_t lines = base.LinesToVisit();
-  for (std::int64_t i = 1; i <= lines; ++i) {
-    base.ReadLine(i, line);
-    if (!part.Selects(i, line.record.LineCode)) continue;
-    warnings.Note(line);
-    ++drawn;
+  EachLineOfPart(base, part, &warnings, [&](const Line<T>& line) {
     const auto [x, y] = PlotAxes(line);
     for (std::int32_t k = 0; k < line.count; ++k)
       box.Add(static_cast<double>(x[k]), static_cast<double>(y[k]));
     Tally& kind = kinds[KindIndex(core::KindOfCode(line.record.LineCode))];
     ++kind.lines;
     kind.points += line.count;
-    points += line.count;
-  }
+  });
   static constexpr std::string_view kKindLegend[] = {"whole-line codes 1-99", "piece codes 400-499",
                                                      "copied codes (all others)"};
   std::vector<LegendEntry> legend;
@@ -166,22 +151,21 @@ void WriteSvg(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings, c
   }
   const std::string shown = part.Text(VariantOf<T>());
   const std::string title = base.Location().name + ": " + std::string(VariantName(VariantOf<T>())) +
-                            " base, " + Count(drawn, "line") + ", " + Count(points, "point") +
+                            " base, " + Count(warnings.lines, "line") + ", " +
+                            Count(warnings.points, "point") +
                             (VariantOf<T>() == Variant::kMap ? " (longitude across, latitude up)" : "") +
                             (shown.empty() ? "" : "; " + shown);
   SvgDrawing drawing(out, part.window.value_or(box), title, legend, part.window.has_value());
   drawing.BeginGroup("stroke-width=\"1.2\"");
-  for (std::int64_t i = 1; i <= lines; ++i) {
-    base.ReadLine(i, line);
-    if (!part.Selects(i, line.record.LineCode)) continue;
+  EachLineOfPart(base, part, nullptr, [&](const Line<T>& line) {
     const core::LineKind kind = core::KindOfCode(line.record.LineCode);
     const std::string attributes = "class=\"" + std::string(KindName(kind)) + "\" stroke=\"" +
                                    std::string(KindColour(static_cast<int>(KindIndex(kind)))) +
-                                   "\" data-line=\"" + std::to_string(i) + "\" data-code=\"" +
+                                   "\" data-line=\"" + std::to_string(line.number) + "\" data-code=\"" +
                                    Shortest(line.record.LineCode) + "\"";
     const auto [x, y] = PlotAxes(line);
     drawing.Path(attributes, x, y, line.count, kind == core::LineKind::kPieces);
-  }
+  });
   drawing.EndGroup();
   drawing.Finish();
 }
@@ -200,12 +184,9 @@ void ExportWarnings::Tell(const std::string& base, std::ostream& err) const {
 }
 
 void Export(platform::FileSystem& files, const std::string& base_name, const std::string& output,
-            const std::optional<std::string>& format, std::optional<Variant> variant, std::ostream& err,
-            const DrawingPart& part) {
+            const std::optional<std::string>& format, std::optional<Variant> variant, std::ostream& out,
+            std::ostream& err, const DrawingPart& part) {
   const std::string kind = FileKind(output);
-  if (!part.Whole() && (format || kind != ".svg")) {
-    throw Failure("--window, --codes and --lines choose what an SVG drawing shows: name the output .svg");
-  }
   const bool native = !format && (kind == ".geojson" || kind == ".json" || kind == ".csv" || kind == ".svg");
   const std::optional<std::string> driver = native ? std::nullopt : GdalWriterFor(output, format);
   if (!native && !driver) {
@@ -220,20 +201,24 @@ void Export(platform::FileSystem& files, const std::string& base_name, const std
   WithCoordinateType(choice.variant, [&]<typename T>() {
     InputBase<T> base(files, location);
     if (driver) {
-      WriteWithGdal(files, base, output, *driver, warnings);
+      WriteWithGdal(files, base, output, *driver, part, warnings);
       return;
     }
     OutputFile file(files, output);
     if (kind == ".csv") {
-      WriteCsv(base, file.Stream(), warnings);
+      WriteCsv(base, file.Stream(), part, warnings);
     } else if (kind == ".svg") {
       WriteSvg(base, file.Stream(), warnings, part);
     } else {
-      WriteGeoJson(base, file.Stream(), warnings);
+      WriteGeoJson(base, file.Stream(), part, warnings);
     }
     file.Commit();
   });
   warnings.Tell(location.name, err);
+  const std::string shown = part.Text(choice.variant);
+  out << "export " << output << ": " << Plural(warnings.lines, "line", "lines") << ", "
+      << Plural(warnings.points, "point", "points") << " of " << location.name
+      << (shown.empty() ? "" : " (" + shown + ")") << '\n';
 }
 
 }  // namespace linebase

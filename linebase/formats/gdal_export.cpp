@@ -145,7 +145,8 @@ class GdalWriter {
 
   // The text of the file beside the export when the format keeps the
   // base's own fields nowhere else.
-  std::optional<std::string> Write(const std::string& path, ExportWarnings& warnings) {
+  std::optional<std::string> Write(const std::string& path, const DrawingPart& part,
+                                   ExportWarnings& warnings) {
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driver_name_.c_str());
     GDALDatasetUniquePtr dataset(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
     if (!dataset) Fail();
@@ -159,17 +160,14 @@ class GdalWriter {
     const bool transaction = dataset->StartTransaction() == OGRERR_NONE;
     feature_ = std::make_unique<OGRFeature>(layer->GetLayerDefn());
     std::vector<LineWithoutPoints> without_points;
-    Line<T> line;
-    const std::int64_t lines = base_.LinesToVisit();
-    for (std::int64_t i = 1; i <= lines; ++i) {
-      base_.ReadLine(i, line);
-      warnings.Note(line);
+    EachLineOfPart(base_, part, &warnings, [&](const Line<T>& line) {
       if (line.count == 0 && !KeepsFeaturesWithoutGeometry(driver_name_)) {
-        without_points.push_back({i, line.record.LineCode, line.record.Auxiliary1, line.record.Auxiliary2});
-        continue;
+        without_points.push_back(
+            {line.number, line.record.LineCode, line.record.Auxiliary1, line.record.Auxiliary2});
+        return;
       }
       WriteLine(*layer, line);
-    }
+    });
     if (transaction && dataset->CommitTransaction() != OGRERR_NONE) Fail();
     feature_.reset();
     dataset.reset();  // closes: the format writes what it held back
@@ -297,10 +295,10 @@ std::optional<std::string> GdalWriterFor(const std::string& output,
 
 template <typename T>
 void WriteWithGdal(platform::FileSystem& files, InputBase<T>& base, const std::string& output,
-                   const std::string& driver, ExportWarnings& warnings) {
+                   const std::string& driver, const DrawingPart& part, ExportWarnings& warnings) {
   WritingFolder folder(files, output);
   if (const std::optional<std::string> fields =
-          GdalWriter<T>(base, output, driver).Write(folder.Inside(), warnings)) {
+          GdalWriter<T>(base, output, driver).Write(folder.Inside(), part, warnings)) {
     const std::string beside = HeaderFileName(folder.Inside());
     AsFailure("cannot create", HeaderFileName(output), [&] {
       OutputFile file(files, beside);
@@ -312,8 +310,8 @@ void WriteWithGdal(platform::FileSystem& files, InputBase<T>& base, const std::s
 }
 
 template void WriteWithGdal<float>(platform::FileSystem&, InputBase<float>&, const std::string&,
-                                   const std::string&, ExportWarnings&);
+                                   const std::string&, const DrawingPart&, ExportWarnings&);
 template void WriteWithGdal<double>(platform::FileSystem&, InputBase<double>&, const std::string&,
-                                    const std::string&, ExportWarnings&);
+                                    const std::string&, const DrawingPart&, ExportWarnings&);
 
 }  // namespace linebase

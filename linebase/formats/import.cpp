@@ -151,6 +151,8 @@ void Import(platform::FileSystem& files, const std::string& input, const std::st
           << OutputBaseName(base_name) << " are in that order\n";
     }
     TellHeaderNotGiven(input, base_name, builder.Given(), err);
+    out << "import " << builder.Name() << ": " << Plural(builder.LinesWritten(), "line", "lines") << ", "
+        << Plural(builder.PointsWritten(), "point", "points") << " from " << input << '\n';
   });
   if (report.extra_dimensions > 0) {
     err << "linebase: " << report.extra_dimensions

@@ -108,43 +108,6 @@ void SvgDrawing::Finish() {
   text_.Flush();
 }
 
-bool DrawingPart::Selects(std::int64_t line, float code) const {
-  if (lines && (line < lines->first || line > lines->last)) return false;
-  return codes.empty() || std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
-std::string DrawingPart::Text(Variant variant) const {
-  std::vector<std::string> parts;
-  if (lines) {
-    const std::string first = std::to_string(lines->first);
-    if (lines->last == lines->first) {
-      parts.push_back("line " + first);
-    } else {
-      parts.push_back("lines " + first + "-" + (lines->last == INT64_MAX ? "" : std::to_string(lines->last)));
-    }
-  }
-  if (!codes.empty()) {
-    std::string text = codes.size() == 1 ? "code" : "codes";
-    for (const float code : codes) {
-      text += ' ';
-      text += Shortest(code);
-    }
-    parts.push_back(text);
-  }
-  if (window) {
-    const bool map = variant == Variant::kMap;
-    parts.push_back(std::string("window ") + (map ? "longitude " : "x ") + Shortest(window->min_x) + " .. " +
-                    Shortest(window->max_x) + (map ? ", latitude " : ", y ") + Shortest(window->min_y) +
-                    " .. " + Shortest(window->max_y));
-  }
-  std::string text;
-  for (const std::string& part : parts) {
-    if (!text.empty()) text += ", ";
-    text += part;
-  }
-  return text;
-}
-
 std::string_view KindColour(int kind_index) {
   static constexpr std::string_view kColours[] = {"#1f5fbf", "#2a9d3a", "#8a8a8a"};
   return kColours[kind_index];

@@ -117,9 +117,8 @@ ReportEllipsoid Axes(double a, double b, const std::string& source) {
   return {a, b, source};
 }
 
-// WGS 84, or the axes of --ellipsoid A,B, or of a projection-parameter file
-// (slots 1 and 2, in the file's unit), read by the parameter reader of the
-// projections.
+}  // namespace
+
 ReportEllipsoid ChooseEllipsoid(platform::FileSystem& files, const RunReading& options) {
   if (options.ellipsoid && options.projection) throw Failure("give --ellipsoid or --projection, not both");
   if (options.ellipsoid) {
@@ -149,8 +148,6 @@ ReportEllipsoid ChooseEllipsoid(platform::FileSystem& files, const RunReading& o
   }
   return ReportEllipsoid{};
 }
-
-}  // namespace
 
 RunBases LocateRunBases(platform::FileSystem& files, const std::string& before_name,
                         const std::string& after_name, const RunReading& reading, std::string_view command) {

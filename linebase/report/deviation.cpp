@@ -2,8 +2,15 @@
 
 #include <GeographicLib/GeodesicLine.hpp>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+#include "linebase/report/commands.h"
+#include "linebase/report/quality_report.h"
 
 namespace linebase {
 namespace {
@@ -14,6 +21,8 @@ constexpr double kDegree = 3.14159265358979323846 / 180.0;
 // a step, so a few reach the tolerance for any dropped point of a real line.
 constexpr int kFootSteps = 50;
 constexpr double kFootTolerance = 1e-15;  // times the semi-major axis
+// Steps between neighbouring points measured by one task.
+constexpr std::size_t kStepsPerTask = 1024;
 
 }  // namespace
 
@@ -29,6 +38,28 @@ double DistanceToSegment(double px, double py, double ax, double ay, double bx, 
 GeodesicDistance::GeodesicDistance(double semi_major_axis, double semi_minor_axis)
     : geodesic_(semi_major_axis, (semi_major_axis - semi_minor_axis) / semi_major_axis),
       tolerance_(kFootTolerance * semi_major_axis) {}
+
+MapDistance Wgs84Distance() {
+  const ReportEllipsoid wgs84;
+  const auto geodesic = std::make_shared<GeodesicDistance>(wgs84.semi_major_axis, wgs84.semi_minor_axis);
+  return [geodesic](const std::vector<MapStep>& steps, double* lengths) {
+    // A geodesic takes a microsecond or two: the steps are shared out over
+    // the cores, each length its own.
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, steps.size(), kStepsPerTask),
+                      [&](const tbb::blocked_range<std::size_t>& range) {
+                        for (std::size_t n = range.begin(); n < range.end(); ++n) {
+                          const auto& [lat0, lon0, lat1, lon1] = steps[n];
+                          lengths[n] = geodesic->Between(lat0, lon0, lat1, lon1);
+                        }
+                      });
+  };
+}
+
+double GeodesicDistance::Between(double lat_a, double lon_a, double lat_b, double lon_b) const {
+  double distance = 0;
+  geodesic_.Inverse(lat_a, lon_a, lat_b, lon_b, distance);
+  return distance;
+}
 
 double GeodesicDistance::ToGeodesic(double lat_p, double lon_p, double lat_a, double lon_a, double lat_b,
                                     double lon_b) const {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "linebase/bases/text_output.h"
 #include "linebase/formats/options.h"
@@ -19,6 +20,16 @@ struct RunReading {
   // The tolerance the run was given, as the filter took it: for the dropped
   // points beyond it.
   std::optional<std::string> tolerance;
+};
+
+// What preview is to thin: at each tolerance, as the filter of the base's
+// variant reads one, and for a map base in the projection of a parameter
+// file, as takvur projects.
+struct PreviewOptions {
+  std::optional<Variant> variant;
+  std::vector<std::string> tolerances;
+  std::optional<std::string> projection;
+  bool json = false;
 };
 
 struct CompareOptions {

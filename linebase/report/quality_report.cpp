@@ -329,12 +329,10 @@ class ReportBuilder {
     // Each dropped point of before with the kept points of after around it
     // (the same one beyond the ends of the kept line).
     dropped_.clear();
-    const std::int32_t last = static_cast<std::int32_t>(kept.size()) - 1;
-    for (std::int32_t i = 0; i < kept.front(); ++i) dropped_.push_back({i, 0, 0});
-    for (std::int32_t k = 0; k < last; ++k) {
-      for (std::int32_t i = kept[k] + 1; i < kept[k + 1]; ++i) dropped_.push_back({i, k, k + 1});
-    }
-    for (std::int32_t i = kept.back() + 1; i < before.count; ++i) dropped_.push_back({i, last, last});
+    EachDroppedPoint(before.count, kept.data(), static_cast<std::int32_t>(kept.size()),
+                     [&](std::int32_t i, std::int32_t a, std::int32_t b) {
+                       dropped_.push_back({i, a, b});
+                     });
 
     distances_.resize(dropped_.size());
     const auto measure = [&](std::size_t from, std::size_t to) {

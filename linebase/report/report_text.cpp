@@ -12,13 +12,6 @@ std::string Headline(const std::string& name, Variant variant, const Tally& tota
          " lines, " + std::to_string(total.points) + " points";
 }
 
-// A distance to six significant digits.
-std::string Distance(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
-}
-
 // Where a crossing lies, to the precision of the base's coordinates: a
 // drawing base's singles, a map base's degrees to 1e-7 (about a centimetre);
 // --json gives every digit.

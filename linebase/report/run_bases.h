@@ -30,4 +30,9 @@ struct RunBases {
 RunBases LocateRunBases(platform::FileSystem& files, const std::string& before, const std::string& after,
                         const RunReading& reading, std::string_view command);
 
+// The ellipsoid of reading: WGS 84, or the axes of --ellipsoid A,B, or of a
+// projection-parameter file (slots 1 and 2, in the file's unit), read by the
+// parameter reader of the projections.
+ReportEllipsoid ChooseEllipsoid(platform::FileSystem& files, const RunReading& reading);
+
 }  // namespace linebase

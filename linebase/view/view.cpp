@@ -42,8 +42,8 @@ constexpr double kGridSteps = 1 << 30;
 constexpr int kDetailLevels = 16;
 constexpr std::uint8_t kFullDetailOnly = 255;
 constexpr double kCoarsestDivisions = 256;
-// A map base's latitude axis is stretched by 1/cos of the middle latitude,
-// no more than this (a box that reaches a pole).
+// A map base's latitude axis is stretched by 1/cos of a latitude, no more
+// than this (a box that reaches a pole); the page takes the same bound.
 constexpr double kLargestStretch = 20;
 // Points read before their levels are marked, on all cores.
 constexpr std::int64_t kBatchPoints = 1 << 20;
@@ -143,9 +143,12 @@ struct Grid {
   std::int32_t Y(double y) const { return Steps(y, y0, step_y); }
 };
 
-// How much the page stretches y: a map base's latitude by 1/cos of the
-// middle latitude of the box, so that a degree of latitude is as long as it
-// is at that latitude against a degree of longitude.
+// The plane the levels of detail are thinned in (meta.stretch): a map
+// base's latitude stretched by 1/cos of the middle latitude of the box, as
+// the page draws it when it shows the whole. The page stretches by the
+// latitude at the centre of its view, so that a degree of latitude is as
+// long as it is there against a degree of longitude, and picks its level by
+// the larger of the scales of x and of y in this plane.
 double Stretch(Variant variant, const PlotBox& box) {
   if (variant != Variant::kMap || box.empty) return 1;
   const double middle = (box.min_y + box.max_y) / 2 * std::numbers::pi / 180;

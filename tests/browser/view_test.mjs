@@ -300,6 +300,125 @@ for (const sample of samples) {
       }
     });
 
+    test("the pointer's coordinates are those of the point under it", async () => {
+      await page.click('#fit');
+      await settle(page);
+      for (const zoom of [1, 64]) {
+        if (zoom > 1) {
+          await page.evaluate(([x, y, span]) => window.lineView.focus(x, y, span), [...sample.known, 0.01]);
+          await settle(page);
+        }
+        const at = await pagePoint(page, sample.known);
+        // One pixel's worth of each coordinate.
+        const across = await pagePoint(page, [sample.known[0] + 1, sample.known[1]]);
+        const up = await pagePoint(page, [sample.known[0], sample.known[1] + 1]);
+        await page.mouse.move(at.x, at.y);
+        const shown = await page.$eval('#pointer', element => ({ ...element.dataset, text: element.textContent }));
+        assert.ok(Math.abs(Number(shown.x) - sample.known[0]) <= 1 / Math.abs(across.x - at.x), `x ${shown.x} at ${zoom}`);
+        assert.ok(Math.abs(Number(shown.y) - sample.known[1]) <= 1 / Math.abs(up.y - at.y), `y ${shown.y} at ${zoom}`);
+        const [xName, yName] = sample.map ? ['longitude', 'latitude'] : ['x', 'y'];
+        assert.match(shown.text, new RegExp(`^${xName} -?[0-9.]+, ${yName} -?[0-9.]+$`));
+        const [, x, y] = shown.text.match(/ (-?[0-9.]+), \S+ (-?[0-9.]+)$/);
+        assert.ok(Math.abs(Number(x) - Number(shown.x)) <= 1 / Math.abs(across.x - at.x), shown.text);
+        assert.ok(Math.abs(Number(y) - Number(shown.y)) <= 1 / Math.abs(up.y - at.y), shown.text);
+      }
+      await page.click('#fit');
+      await settle(page);
+    });
+
+    test('the scale bar is as long on the screen as the length it tells', async () => {
+      for (const zoom of [1, 4, 300]) {
+        await page.click('#fit');
+        await settle(page);
+        if (zoom > 1) {
+          const middle = await canvasMiddle(page);
+          await page.evaluate(([x, y, f]) => {
+            const canvas = document.getElementById('canvas').getBoundingClientRect();
+            const view = window.lineView.view();
+            window.lineView.focus(...Object.values(window.lineView.baseAt(x - canvas.left, y - canvas.top)),
+              (view.height < view.width ? view.height : view.width) / (view.scale * f));
+          }, [middle.x, middle.y, zoom]);
+          await settle(page);
+        }
+        const bar = await page.evaluate(() => window.lineView.scaleBar());
+        const centre = await view(page);
+        const cy = centre.cy;
+        const text = await page.$eval('#scale-text', element => element.textContent);
+        // A length of 1, 2 or 5 times a power of ten, up to 120 pixels.
+        const power = 10 ** Math.floor(Math.log10(bar.length));
+        assert.ok([1, 2, 5].some(step => Math.abs(bar.length / power - step) < 1e-9), `length ${bar.length}`);
+        assert.ok(bar.pixels > 40 && bar.pixels <= 120, `${bar.pixels} pixels`);
+        const shown = (await (await page.$('#scale-bar')).boundingBox()).width;
+        assert.ok(Math.abs(shown - bar.pixels) <= 1.5, `drawn ${shown}, not ${bar.pixels}`);
+        // What a pixel across the centre stands for: x, or metres along the
+        // parallel of WGS 84 (its radius a cos phi / sqrt(1 - e2 sin2 phi)).
+        const a = await pagePoint(page, [centre.cx, cy]);
+        const b = await pagePoint(page, [centre.cx + 0.001, cy]);
+        let perPixel = 0.001 / (b.x - a.x);
+        if (sample.map) {
+          const phi = cy * Math.PI / 180, e2 = 0.00669437999014133;
+          perPixel *= Math.PI / 180 * 6378137 * Math.cos(phi) / Math.sqrt(1 - e2 * Math.sin(phi) ** 2);
+          assert.equal(text, bar.length >= 1000 ? `${bar.length / 1000} km` : `${bar.length} m`);
+        } else {
+          assert.equal(text, `${bar.length} units`);
+        }
+        assert.ok(Math.abs(bar.pixels * perPixel - bar.length) <= 1e-6 * bar.length,
+          `${bar.pixels} pixels of ${perPixel} are not ${bar.length} at zoom ${zoom}`);
+      }
+      await page.click('#fit');
+      await settle(page);
+    });
+
+    test('go to line N shows the line whole and tells it; a number of no line is told', async () => {
+      await page.click('#fit');
+      await settle(page);
+      const line = dumpLine(sample.before, 2, sample.map);
+      await page.$eval('#goto-line', input => { input.value = ''; });
+      await page.type('#goto-line', '2');
+      await page.click('#goto button');
+      await settle(page);
+      const fields = await info(page);
+      assert.equal(fields.line, '2');
+      assert.equal(fields['points-before'], String(line.points.length));
+      const box = (await (await page.$('#canvas')).boundingBox());
+      const corners = [];
+      for (const point of line.points) corners.push(await pagePoint(page, point));
+      const xs = corners.map(c => c.x), ys = corners.map(c => c.y);
+      const [left, right, top, bottom] = [Math.min(...xs), Math.max(...xs), Math.min(...ys), Math.max(...ys)];
+      assert.ok(left >= box.x && right <= box.x + box.width && top >= box.y && bottom <= box.y + box.height, 'the whole line on the canvas');
+      assert.ok(right - left > 0.6 * box.width || bottom - top > 0.6 * box.height, 'the line fills the view');
+      assert.ok(!isBackground(await pixel(page, corners[0])), 'its first point is drawn');
+      await page.$eval('#goto-line', input => { input.value = ''; });
+      await page.type('#goto-line', '99');
+      await page.keyboard.press('Enter');
+      assert.equal(await page.$eval('#info', element => element.textContent), `No line 99 in ${sample.before}: its lines are 1 to 5.`);
+      await page.click('#fit');
+      await settle(page);
+    });
+
+    test('the side panel folds to give the map the window, and unfolds', async () => {
+      await page.click('#fit');
+      await settle(page);
+      const middle = await canvasMiddle(page);
+      const centre = await page.evaluate(([x, y]) => {
+        const canvas = document.getElementById('canvas').getBoundingClientRect();
+        return window.lineView.baseAt(x - canvas.left, y - canvas.top);
+      }, [middle.x, middle.y]);
+      const width = (await (await page.$('#canvas')).boundingBox()).width;
+      assert.ok(width < WIDTH - 400);
+      await page.click('#fold');
+      await settle(page);
+      assert.equal(await page.$eval('#side', side => getComputedStyle(side).display), 'none');
+      assert.equal((await (await page.$('#canvas')).boundingBox()).width, WIDTH);
+      near(await pagePoint(page, [centre.x, centre.y]), await canvasMiddle(page), 'the centre of the view stays');
+      assert.ok(!isBackground(await pixel(page, await pagePoint(page, sample.known))), 'the known line is drawn');
+      await page.click('#fold');
+      await settle(page);
+      assert.notEqual(await page.$eval('#side', side => getComputedStyle(side).display), 'none');
+      assert.equal((await (await page.$('#canvas')).boundingBox()).width, width);
+      assert.deepEqual(problems, []);
+    });
+
     test('the toggles hide what they name', async () => {
       await page.click('#fit');
       await settle(page);
@@ -367,6 +486,76 @@ describe('the view of a run that wrote lines as read', () => {
     await page.click('#show-unthinned');
     await settle(page);
     assert.deepEqual(await pixel(page, at), marked);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+// A map base of two rings, each a square on the ground: one a fifth of a
+// degree of latitude high on the equator, one as high at 78 N (as wide as
+// 1 / cos 78 times its height in degrees of longitude).
+describe('the view of a map base at the equator and at 78 N', () => {
+  test('draws each square as a square when the view is centred on it', async () => {
+    const square = (latitude, longitude) => {
+      const height = 0.2, width = height / Math.cos(latitude * Math.PI / 180);
+      const [x0, y0, x1, y1] = [longitude, latitude - height / 2, longitude + width, latitude + height / 2];
+      return [[x0, y0], [x1, y0], [x1, y1], [x0, y1], [x0, y0]];
+    };
+    const rings = [square(0, 10), square(78, 15)];
+    const geojson = path.join(folder, 'squares.geojson');
+    fs.writeFileSync(geojson, JSON.stringify({ type: 'FeatureCollection', features: rings.map(ring => ({
+      type: 'Feature', properties: { code: 450 }, geometry: { type: 'LineString', coordinates: ring } })) }));
+    run(linebase, ['import', geojson, 'SQUARES', '--map', '--overwrite']);
+    const html = path.join(folder, 'squares.html');
+    run(linebase, ['view', 'SQUARES', html]);
+    const { page, problems } = await openPage(browser, WIDTH, HEIGHT);
+    await loadView(page, html);
+    await settle(page);
+    // Width over height on the screen of a ring's box.
+    const aspect = async ring => {
+      const [a, b] = [await pagePoint(page, ring[0]), await pagePoint(page, ring[2])];
+      return Math.abs(b.x - a.x) / Math.abs(b.y - a.y);
+    };
+    // Shown whole, at the stretch of the middle latitude, 39 N: the northern
+    // square is drawn cos 39 / cos 78 times too wide.
+    const fitted = await aspect(rings[1]);
+    assert.ok(Math.abs(fitted - Math.cos(39 * Math.PI / 180) / Math.cos(78 * Math.PI / 180)) < 0.1, `fitted ${fitted}`);
+    for (const [i, ring] of rings.entries()) {
+      await page.type('#goto-line', String(i + 1));
+      await page.keyboard.press('Enter');
+      await settle(page);
+      const shape = await aspect(ring);
+      assert.ok(Math.abs(shape - 1) < 0.01, `ring ${i + 1}: ${shape}`);
+      for (const corner of ring) assert.ok(!isBackground(await pixel(page, await pagePoint(page, corner))), `a corner of ring ${i + 1}`);
+      await page.$eval('#goto-line', input => { input.value = ''; });
+    }
+    // The northern square dragged from where the whole shows it to the
+    // middle: the stretch follows the centre, the point grabbed stays under
+    // the pointer, and the square is square again.
+    await page.click('#fit');
+    await settle(page);
+    const grab = await pagePoint(page, rings[1][0]);
+    const from = { x: Math.round(grab.x), y: Math.round(grab.y) };
+    const middle = await canvasMiddle(page);
+    const to = { x: Math.round(middle.x), y: Math.round(middle.y) };
+    const grabbed = await page.evaluate(([x, y]) => {
+      const canvas = document.getElementById('canvas').getBoundingClientRect();
+      return window.lineView.baseAt(x - canvas.left, y - canvas.top);
+    }, [from.x, from.y]);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    for (let step = 1; step <= 20; step++) {
+      await page.mouse.move(from.x + (to.x - from.x) * step / 20, from.y + (to.y - from.y) * step / 20);
+    }
+    await page.mouse.up();
+    await settle(page);
+    near(await pagePoint(page, [grabbed.x, grabbed.y]), to, 'the grabbed point');
+    const { cy } = await page.evaluate(() => window.lineView.view());
+    assert.ok(Math.abs(cy - 77.9) < 0.1, `centred at ${cy}`);
+    const a = await pagePoint(page, [15, cy]), b = await pagePoint(page, [15.01, cy]), c = await pagePoint(page, [15, cy + 0.01]);
+    assert.ok(Math.abs((b.x - a.x) / (a.y - c.y) - Math.cos(cy * Math.PI / 180)) < 1e-9, 'a degree of longitude at the centre');
+    assert.ok(Math.abs(await aspect(rings[1]) - 1) < 0.02, 'the northern square');
+    assert.ok(!isBackground(await pixel(page, await pagePoint(page, rings[1][2]))), 'drawn where it is');
     assert.deepEqual(problems, []);
     await page.close();
   });

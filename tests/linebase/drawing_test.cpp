@@ -433,6 +433,52 @@ TEST(Drawing, CompareDrawsTheLinesOfAfterThatStandForThoseChosen) {
   }
 }
 
+// The part of a base in every format export writes: imported back, the
+// lines of the part as split writes them, byte for byte (the header block
+// and control points travel with them).
+TEST(Drawing, ExportWritesThePartInEveryFormat) {
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> same_as;  // the split of the same lines
+    const char* told;                  // what export says it wrote, {IN} the base
+  };
+  static const Case kCases[] = {
+      {{"--codes", "5,450"}, {"--codes", "5,450"}, "3 lines, 18 points of {IN} (codes 5 450)"},
+      {{"--lines", "2-3"}, {"--lines", "2-3"}, "2 lines, 10 points of {IN} (lines 2-3)"},
+      // Lines whole that reach into the window: 1 and 2 cross it, 3 ends
+      // in it with its second ring.
+      {{"--window", "12,-5,40,30"},
+       {"--lines", "1-3"},
+       "3 lines, 14 points of {IN} (window x 12 .. 40, y -5 .. 30)"},
+      {{"--window", "20,65,10,35", "--lines", "5-"},
+       {"--lines", "5"},
+       "1 line, 6 points of {IN} (lines 5-, window x 10 .. 20, y 35 .. 65)"},
+  };
+  for (const char* format : {".geojson", ".csv", ".gpkg", ".fgb"}) {
+    for (const Case& row : kCases) {
+      SCOPED_TRACE(std::string(format) + " " + row.told);
+      TempDirectory directory;
+      const fs::path& folder = directory.Path();
+      testing_support::PutBase(folder, "BASE", CanonicalBase(false, PartBase()));
+      const std::string file = (folder / ("part" + std::string(format))).string();
+      std::vector<std::string> arguments = {"export", (folder / "BASE").string(), file};
+      arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+      const Result exported = Linebase(arguments);
+      ASSERT_EQ(exported.status, 0) << exported.err;
+      EXPECT_EQ(exported.out,
+                "export " + file + ": " + WithInput(row.told, (folder / "BASE").string()) + "\n");
+      ASSERT_EQ(Linebase({"import", file, (folder / "BACK").string(), "--drawing"}).status, 0);
+      std::vector<std::string> split = {"split", (folder / "BASE").string(), (folder / "PART").string()};
+      split.insert(split.end(), row.same_as.begin(), row.same_as.end());
+      ASSERT_EQ(Linebase(split).status, 0);
+      EXPECT_EQ(testing_support::GetBase(folder, "BACK").index,
+                testing_support::GetBase(folder, "PART").index);
+      EXPECT_EQ(testing_support::GetBase(folder, "BACK").points,
+                testing_support::GetBase(folder, "PART").points);
+    }
+  }
+}
+
 TEST(Drawing, RefusesAPartItCannotDraw) {
   TempDirectory directory;
   testing_support::PutBase(directory.Path(), "D", CanonicalBase(false, PartBase()));
@@ -446,8 +492,6 @@ TEST(Drawing, RefusesAPartItCannotDraw) {
       {{"export", "@D", "@d.svg", "--window", "0,0,x,5"}, "not \"0,0,x,5\""},
       {{"export", "@D", "@d.svg", "--codes", "5,,12"}, "--codes takes line codes separated by commas"},
       {{"export", "@D", "@d.svg", "--lines", "0-3"}, "--lines takes A-B"},
-      {{"export", "@D", "@d.geojson", "--codes", "5"}, "choose what an SVG drawing shows"},
-      {{"export", "@D", "@d.data", "--format", "GPKG", "--lines", "1"}, "choose what an SVG drawing shows"},
       {{"compare", "@D", "@D", "--window", "0,0,1,1"},
        "--window, --codes and --lines choose what OUT.svg draws"},
   };

@@ -285,7 +285,8 @@ TEST(GdalImport, TheBaseFieldsFromTheMetadataOrBesideOrAnOlderFirstFeatureTheLin
     if (const std::size_t at = report.find("{DIR}"); at != std::string::npos) {
       report.replace(at, 5, directory.Path().string());
     }
-    EXPECT_EQ(result.out, report);
+    EXPECT_EQ(result.out,
+              report + ImportedLine((directory.Path() / "BASE").string(), in.string(), row.expected));
     EXPECT_EQ(result.err, row.fields_given ? "" : HeaderNotGiven(in, directory.Path() / "BASE"));
 
     const BaseBytes written = testing_support::GetBase(directory.Path(), "BASE");

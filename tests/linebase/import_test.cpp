@@ -207,12 +207,13 @@ TEST(Import, GeoJsonOfAGisToolTheOlderFirstFeatureTheOwnLinebaseFieldTheLineOrde
   const Result result = Linebase({"import", in.string(), (directory.Path() / "BASE").string(), "--drawing"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
+  const std::vector<TestLine> expected = {{6, {}}, {5, {{1, 1}, {2, 2}}, 1, 7}, {12, {{3, 3}, {4, 4}}}};
   EXPECT_EQ(result.out, in.string() +
                             ": the features came out of the order of their field line; the lines of " +
-                            (directory.Path() / "BASE").string() + " are in that order\n");
+                            (directory.Path() / "BASE").string() + " are in that order\n" +
+                            ImportedLine((directory.Path() / "BASE").string(), in.string(), expected));
   const BaseBytes written = testing_support::GetBase(directory.Path(), "BASE");
-  const BaseBytes lines =
-      CanonicalBase(false, {{6, {}}, {5, {{1, 1}, {2, 2}}, 1, 7}, {12, {{3, 3}, {4, 4}}}});
+  const BaseBytes lines = CanonicalBase(false, expected);
   EXPECT_EQ(written.index, lines.index);
   Bytes leading = {1, 2, 3, 4, 5, 6, 7, 8};
   for (const double value : {1.0, 2.0, 3.0, 4.5, 5.0, 6.0, 7.0, -8.0}) {

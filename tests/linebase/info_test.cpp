@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <GeographicLib/Geodesic.hpp>
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 
 #include "linebase_support.h"
@@ -233,6 +236,110 @@ TEST(Dump, MapPointsLatitudeFirstAtFullPrecision) {
   ASSERT_EQ(words.size(), 3u) << result.out;
   EXPECT_EQ(Parse<double>(words[1]), 39.1234567890123);
   EXPECT_EQ(Parse<double>(words[2]), -75.9876543210987);
+}
+
+// The steps between neighbouring points: within a line, within each ring
+// of a piece-code line (not from one ring to the next), repeated points
+// left out.
+TEST(Info, TellsTheSpacingOfNeighbouringPoints) {
+  TempDirectory directory;
+  const std::vector<TestLine> lines = {
+      {5, {{0, 0}, {3, 4}, {3, 4}, {3, 5}}},                                  // 5, (0), 1
+      {450, {{0, 0}, {2, 0}, {2, 2}, {0, 0}, {50, 50}, {50, 52}, {50, 50}}},  // 2, 2, sqrt 8; 2, 2
+      {250, {{10, 10}, {10, 16}, {10, 26}}},                                  // 6, 10
+      {12, {{7, 7}}},                                                         // no step
+  };
+  testing_support::PutBase(directory.Path(), "D", CanonicalBase(false, lines));
+  // 1, 2, 2, 2, 2, 2.83, 5, 6, 10: the median the fifth, the 90th
+  // percentile the ninth (9 in 10 of the 9 steps are no longer).
+  const Result text = Linebase({"info", (directory.Path() / "D").string()});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(
+      LineWith(text.out, "spacing"),
+      "spacing         of neighbouring points: median 2, 90th percentile 10 (9 steps, in the unit of the "
+      "drawing)");
+
+  // A map base in metres on WGS 84, as GeographicLib measures: steps along
+  // a meridian and a parallel, and an even count, whose median is the mean
+  // of the two middle ones.
+  const std::vector<TestLine> map = {
+      {5, {{60, 10}, {60.01, 10}, {60.01, 10.05}, {60.01, 10.2}, {60.05, 10.2}}}};
+  testing_support::PutBase(directory.Path(), "M", CanonicalBase(true, map));
+  const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
+  std::vector<double> steps;
+  for (std::size_t k = 0; k + 1 < map[0].points.size(); ++k) {
+    double metres = 0;
+    wgs84.Inverse(map[0].points[k][0], map[0].points[k][1], map[0].points[k + 1][0], map[0].points[k + 1][1],
+                  metres);
+    steps.push_back(metres);
+  }
+  std::sort(steps.begin(), steps.end());
+  const Result json = Linebase({"info", (directory.Path() / "M").string(), "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json spacing = nlohmann::json::parse(json.out)["spacing"];
+  EXPECT_EQ(spacing["steps"], 4);
+  EXPECT_NEAR(spacing["median"].get<double>(), (steps[1] + steps[2]) / 2, 1e-6);
+  EXPECT_NEAR(spacing["percentile_90"].get<double>(), steps[3], 1e-6);
+  EXPECT_EQ(spacing["unit"], "metre on WGS 84 geodesics");
+}
+
+// info --json holds what the text tells: the same counts, codes, box and
+// findings, for a sound base and a damaged one.
+TEST(Info, JsonHoldsTheFindingsOfTheText) {
+  TempDirectory directory;
+  testing_support::BaseBuilder builder(true);
+  builder.Line(5, {{40, -75}, {40.5, -74}, {41, -76}}).Line(450, {{10, 20}}).Record(0, 3, 12).LineCount(4);
+  testing_support::PutBase(directory.Path(), "M", builder.Build());
+  testing_support::PutBase(directory.Path(), "D", CanonicalBase(false, {{5, {{1, 2}, {3, 4.5}}}, {250, {}}}));
+  for (const char* base : {"M", "D"}) {
+    SCOPED_TRACE(base);
+    const std::string path = (directory.Path() / base).string();
+    const Result text = Linebase({"info", path});
+    const Result json = Linebase({"info", path, "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json info = nlohmann::json::parse(json.out);
+    const bool map = info["variant"] == "map";
+    EXPECT_EQ(info["base"], path);
+    EXPECT_NE(
+        LineWith(text.out, "lines ").find(info["lines"].dump() + " lines with " + info["points"].dump()),
+        std::string::npos)
+        << text.out;
+    for (const nlohmann::json& code : info["codes"]) {
+      char number[32];
+      std::snprintf(number, sizeof number, "%g", code["code"].get<double>());
+      EXPECT_TRUE(HasRow(text.out, {number, code["kind"], code["lines"].dump(), code["points"].dump()}))
+          << text.out;
+    }
+    const nlohmann::json& box = info["bounding_box"];
+    const auto shortest = [](double value) {
+      char digits[64];
+      const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+      return std::string(digits, end);
+    };
+    const std::string x = map ? "longitude" : "x", y = map ? "latitude" : "y";
+    EXPECT_NE(text.out.find(x + " " + shortest(box[x][0]) + " .. " + shortest(box[x][1])), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find(y + " " + shortest(box[y][0]) + " .. " + shortest(box[y][1])), std::string::npos)
+        << text.out;
+    const nlohmann::json& inconsistencies = info["inconsistencies"];
+    if (inconsistencies.empty()) {
+      EXPECT_EQ(LineWith(text.out, "inconsistencies"), "inconsistencies none");
+    } else {
+      EXPECT_EQ(LineWith(text.out, "inconsistencies"),
+                "inconsistencies " + std::to_string(inconsistencies.size()));
+      for (const nlohmann::json& line : inconsistencies) {
+        EXPECT_TRUE(HasLineContaining(text.out, "  - " + line.get<std::string>())) << line;
+      }
+    }
+    for (const nlohmann::json& note : info["notes"]) {
+      EXPECT_EQ(LineWith(text.out, note.get<std::string>()).rfind("note", 0), 0u) << note;
+    }
+  }
+  const nlohmann::json damaged =
+      nlohmann::json::parse(Linebase({"info", (directory.Path() / "M").string(), "--json"}).out);
+  EXPECT_EQ(damaged["inconsistencies"].size(), 2u) << damaged.dump(2);  // line 3 skipped, LineCount beyond
+  EXPECT_EQ(damaged["index_header"]["LineCount"], 4.0);
+  EXPECT_EQ(damaged["control_points"][0]["latitude"], 1.5);
 }
 
 }  // namespace

@@ -179,6 +179,19 @@ inline void ExpectImportedBase(const Bytes& index, const Bytes& points, bool map
             Bytes(expected.points.begin() + leading, expected.points.end()));
 }
 
+// The last line of an import of these lines from in into base: what it
+// wrote.
+inline std::string ImportedLine(const std::string& base, const std::string& in,
+                                const std::vector<TestLine>& lines) {
+  std::size_t points = 0;
+  for (const TestLine& line : lines) points += line.points.size();
+  const auto plural = [](std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+  };
+  return "import " + base + ": " + plural(lines.size(), "line", "lines") + ", " +
+         plural(points, "point", "points") + " from " + in + "\n";
+}
+
 // The text with each "{IN}" in it replaced by the name of the input.
 inline std::string WithInput(std::string text, const std::string& input) {
   for (std::size_t at = text.find("{IN}"); at != std::string::npos;
@@ -200,7 +213,8 @@ inline std::string HeaderNotGiven(const std::filesystem::path& in, const std::fi
 // Imports in into BASE in the folder with the options, and checks the base
 // written (ExpectImportedBase), the warning on err (besides the word that
 // the input carried no header block and control points, the only one when
-// empty) and the report on out ("{IN}" standing for the input's name).
+// empty) and the report on out ("{IN}" standing for the input's name)
+// before the line that tells what was written.
 inline void ExpectImported(const std::filesystem::path& directory, const std::filesystem::path& in,
                            const std::vector<std::string>& options, const std::string& warning, bool map,
                            const std::vector<TestLine>& lines, const std::string& report = "") {
@@ -215,7 +229,8 @@ inline void ExpectImported(const std::filesystem::path& directory, const std::fi
   } else {
     EXPECT_EQ(result.err, header_not_given);
   }
-  EXPECT_EQ(result.out, WithInput(report, in.string()));
+  EXPECT_EQ(result.out,
+            WithInput(report, in.string()) + ImportedLine((directory / "BASE").string(), in.string(), lines));
   const BaseBytes written = testing_support::GetBase(directory, "BASE");
   ExpectImportedBase(written.index, written.points, map, lines);
 }

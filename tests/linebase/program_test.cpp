@@ -12,7 +12,8 @@ namespace {
 using testing_support::TempDirectory;
 namespace fs = std::filesystem;
 
-constexpr const char* kCommands[] = {"info", "dump", "export", "import", "compare", "view"};
+constexpr const char* kCommands[] = {"info", "dump",    "export", "import", "compare",
+                                     "view", "preview", "split",  "merge"};
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
