@@ -8,16 +8,17 @@
 #include <string_view>
 
 #include "platform/failure.h"
+#include "platform/quoted_text.h"
 
 namespace platform {
 
 // A failure of the system on one named file: a RunFailure whose text is
-// "REASON: NAME" ("Disk full: OUT.LSF"), with both parts at hand for a caller
-// that tells it in its own words.
+// "REASON: NAME" ("Disk full: OUT.LSF"; the name as QuotedText shows it),
+// with both parts at hand for a caller that tells it in its own words.
 class FileFailure : public RunFailure {
  public:
   FileFailure(const std::string& reason, const std::string& name)
-      : RunFailure(reason + ": " + name), reason_(reason), name_(name) {}
+      : RunFailure(reason + ": " + QuotedText(name)), reason_(reason), name_(name) {}
   const std::string& Reason() const { return reason_; }
   const std::string& Name() const { return name_; }
 

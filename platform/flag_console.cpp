@@ -1,6 +1,7 @@
 #include "platform/flag_console.h"
 
 #include "platform/failure.h"
+#include "platform/quoted_text.h"
 #include "platform/standard_output.h"
 
 namespace platform {
@@ -37,7 +38,7 @@ void FlagConsole::RefuseAnswer(std::string_view, std::string_view answer,
   std::string report;
   for (const std::string_view line : lines) report += std::string(line) + "\n";
   const std::string flag = next_ > 0 ? answers_[next_ - 1].flag : std::string();
-  throw AnswerRefused(report + "Answer refused at " + flag + ": \"" + std::string(answer) + "\"");
+  throw AnswerRefused(report + "Answer refused at " + flag + ": \"" + QuotedText(answer) + "\"");
 }
 
 }  // namespace platform
