@@ -10,6 +10,7 @@
 #include "linebase/formats/commands.h"
 #include "linebase/formats/export.h"
 #include "linebase/formats/svg.h"
+#include "platform/quoted_text.h"
 
 namespace linebase {
 namespace {
@@ -180,11 +181,11 @@ void WriteSvg(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings, c
 
 void ExportWarnings::Tell(const std::string& base, std::ostream& err) const {
   if (unreadable > 0) {
-    err << "linebase: " << unreadable << " line(s) of " << base
+    err << "linebase: " << unreadable << " line(s) of " << platform::QuotedText(base)
         << " have no readable points (see linebase info); exported with their code and no points\n";
   }
   if (cut > 0) {
-    err << "linebase: " << cut << " line(s) of " << base
+    err << "linebase: " << cut << " line(s) of " << platform::QuotedText(base)
         << " run past the end of the point file; exported with the points up to its end\n";
   }
 }

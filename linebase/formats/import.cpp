@@ -5,6 +5,7 @@
 #include "linebase/bases/text_files.h"
 #include "linebase/formats/commands.h"
 #include "platform/number_text.h"
+#include "platform/quoted_text.h"
 
 namespace linebase {
 
@@ -79,7 +80,8 @@ template void ApplyHeaderOptions<double>(const ImportOptions&, core::BaseHeaders
 namespace {
 
 // What became of the parts of MultiLineStrings and polygons.
-void TellParts(const std::string& input, const PartsReport& parts, std::ostream& out) {
+void TellParts(const std::string& name, const PartsReport& parts, std::ostream& out) {
+  const std::string input = platform::QuotedText(name);
   if (parts.lines.geometries > 0) {
     out << input << ": " << Plural(parts.lines.parts, "part", "parts") << " of "
         << Plural(parts.lines.geometries, "MultiLineString or polygon", "MultiLineStrings or polygons")

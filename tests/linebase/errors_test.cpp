@@ -212,6 +212,25 @@ const std::vector<ErrorCase>& Cases() {
        "unknown option -m for info; see linebase info --help"},
       {"an option before the command", {d_index, d_points}, {"--map", "info", "@D"}, "no command --map"},
       {"help for an unknown command", {}, {"help", "convert"}, "no command convert; see linebase --help"},
+      // Input text in a message: its control bytes shown as escapes, a NUL
+      // among them, so that the message reaches its end.
+      {"a CSV field holding a terminal title sequence",
+       {{"in.csv", "line,code,x,y\n1,5,0,0\n1,5,\"\033]0;owned\007\",1\n"}},
+       {"import", "@in.csv", "@OUT", "--drawing"},
+       "row 3: coordinate \"\\x1b]0;owned\\x07\" is not a number"},
+      {"a GeoJSON property holding a screen clear and a NUL",
+       {{"in.geojson", R"({"type":"Feature","properties":{"code":"\u001b[2J\u0000x"},"geometry":null})"}},
+       {"import", "@in.geojson", "@OUT", "--drawing"},
+       ": property \"code\" is not a number (\"\\x1b[2J\\0x\")"},
+      {"a GeoJSON key holding a screen clear",
+       {{"in.geojson",
+         "{\"type\":\"Feature\",\"properties\":{\"code\":5},\"geometry\":{\"type\":\"A\\u001b[2J\"}}"}},
+       {"import", "@in.geojson", "@OUT", "--drawing"},
+       "a geometry of type \"A\\x1b[2J\" cannot be taken"},
+      {"an input named with a screen clear",
+       {},
+       {"import", "@in\033[2J.csv", "@OUT", "--drawing"},
+       "in\\x1b[2J.csv: Path not found"},
   };
   return cases;
 }
@@ -222,6 +241,26 @@ TEST(Errors, EndWithStatusOneAMessageAndNoFileLeft) {
     TempDirectory directory;
     for (const auto& [name, text] : row.files) testing_support::WriteText(directory.Path() / name, text);
     ExpectRefused(directory.Path(), row.arguments, row.message);
+  }
+}
+
+// What a refused run says holds no control byte but its line end.
+TEST(Errors, MessagesHoldNoControlByte) {
+  for (const ErrorCase& row : Cases()) {
+    SCOPED_TRACE(row.name);
+    TempDirectory directory;
+    for (const auto& [name, text] : row.files) testing_support::WriteText(directory.Path() / name, text);
+    std::vector<std::string> arguments;
+    for (const std::string& argument : row.arguments) {
+      arguments.push_back(argument[0] == '@' ? (directory.Path() / argument.substr(1)).string() : argument);
+    }
+    const Result result = Linebase(arguments);
+    ASSERT_FALSE(result.err.empty());
+    const std::string text = result.err.substr(0, result.err.size() - 1);
+    EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    })) << result.err;
+    EXPECT_EQ(result.err.back(), '\n');
   }
 }
 
