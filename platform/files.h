@@ -123,6 +123,10 @@ class FileSystem {
   // folder, a device or a FIFO, or that may not be written, is refused.
   virtual std::unique_ptr<ByteFile> OpenPartial(const std::string& partial, const std::string& replaced,
                                                 const std::string& shown) = 0;
+  // Removes a folder with all it holds (a link in it is removed, never
+  // followed); false when there was no folder of that name or not all of it
+  // could be removed. Never throws.
+  virtual bool RemoveFolder(const std::string& name) = 0;
   // Removes a file when there is one; any other failure throws FileFailure.
   virtual void RemoveIfPresent(const std::string& name) = 0;
   // Makes the names in the folder of the named file durable (after renames),

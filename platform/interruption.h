@@ -17,13 +17,21 @@ namespace platform {
 // - SIGPIPE and SIGXFSZ are ignored, so that a write that cannot be done
 //   fails instead of killing: the console drops what it can no longer show,
 //   and a file that would grow past the size limit reports "File too large".
+//   A program whose report goes to a pipe may have SIGPIPE end the run
+//   instead, as the others do but without the report (a reader such as head
+//   that has read enough is no failure), with status 128 + SIGPIPE.
 // The handler does only what is safe in a signal handler (tcsetattr, unlink,
-// write, _exit), on whichever thread the signal lands.
-void EndRunOnInterruption(std::string_view report);
+// write, _exit, and the directory calls of a folder's removal), on whichever
+// thread the signal lands.
+enum class BrokenPipe { kIgnored, kEndsTheRunQuietly };
+void EndRunOnInterruption(std::string_view report, BrokenPipe broken_pipe = BrokenPipe::kIgnored);
 
 // The partial files the handler removes. A slot per file; -1 when all are
 // taken, and that file is then left behind as by a run killed outright.
 int NotePartialFile(const std::string& path);
+// A folder of partial files (one a library writes into), removed with all it
+// holds, folders in it included; links in it are removed, never followed.
+int NotePartialFolder(const std::string& path);
 void ForgetPartialFile(int slot);
 
 // The terminal settings the handler restores, noted while a wait has changed

@@ -307,6 +307,14 @@ std::unique_ptr<ByteFile> PosixFileSystem::OpenPartial(const std::string& partia
   return std::make_unique<PosixFile>(shown, descriptor);
 }
 
+bool PosixFileSystem::RemoveFolder(const std::string& name) {
+  struct stat status;
+  if (::lstat(name.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+  std::error_code error;
+  std::filesystem::remove_all(name, error);
+  return !error;
+}
+
 void PosixFileSystem::RemoveIfPresent(const std::string& name) {
   if (::unlink(name.c_str()) != 0 && errno != ENOENT) Fail(errno, name);
 }
