@@ -37,7 +37,7 @@ template <typename T>
 class BaseBuilder {
  public:
   BaseBuilder(platform::FileSystem& files, const std::string& given_name, bool overwrite)
-      : name_(OutputBaseName(given_name)) {
+      : files_(files), name_(OutputBaseName(given_name)) {
     for (const char* extension : {".NDX", ".LSF"}) {
       const std::string path = name_ + extension;
       if (!overwrite && files.Status(path).Exists()) {
@@ -54,6 +54,18 @@ class BaseBuilder {
 
   BaseBuilder(const BaseBuilder&) = delete;
   BaseBuilder& operator=(const BaseBuilder&) = delete;
+
+  // Refuses a file of the input (named source) that is, after links, a file
+  // of the base: the base would take its place.
+  void RefuseWritingOver(const std::string& file, const std::string& source) const {
+    for (const char* extension : {".NDX", ".LSF"}) {
+      const std::string path = name_ + extension;
+      if (files_.SameFile(path, file)) {
+        throw Failure("cannot create the base " + name_ + ": " + path + " is " +
+                      (file == source ? "the input " + source : file + ", a file of the input " + source));
+      }
+    }
+  }
 
   core::BaseHeaders<T>& Headers() { return headers_; }
   std::int64_t LinesWritten() const { return lines_; }
@@ -195,6 +207,7 @@ class BaseBuilder {
     }
   }
 
+  platform::FileSystem& files_;
   std::string name_;
   core::BaseHeaders<T> headers_;
   std::unique_ptr<core::LineDataBase<T>> base_;

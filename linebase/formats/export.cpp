@@ -206,6 +206,7 @@ void Export(platform::FileSystem& files, const std::string& base_name, const std
         ".shp, .fgb, .kml, .gml ...), or give --format DRIVER");
   }
   const BaseLocation location = LocateInputBase(files, base_name);
+  RefuseWritingOver(files, location, output);
   const VariantChoice choice = ChooseVariant(files, location, variant);
   ExportWarnings warnings;
   WithCoordinateType(choice.variant, [&]<typename T>() {

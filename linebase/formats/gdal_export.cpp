@@ -16,6 +16,8 @@
 #include "linebase/bases/text_files.h"
 #include "linebase/formats/export.h"
 #include "linebase/formats/gdal_support.h"
+#include "platform/file_replacement.h"
+#include "platform/interruption.h"
 
 namespace linebase {
 namespace {
@@ -41,20 +43,29 @@ std::pair<std::string, std::string> FolderAndName(const std::string& path) {
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-// A folder beside the output, named after it, that GDAL writes its files
-// into; when complete they move out under their own names. Removed with
-// what it holds when the export fails before.
+// A folder beside the output, OUT.partial.d, that GDAL writes its files
+// into; when complete they move out under their own names. The output's
+// partial file OUT.partial, left empty, is held under its lock meanwhile, as
+// a GeoJSON export holds its own: a second export into the same output is
+// refused, and a folder left by a run that died (whose lock is free) is
+// removed by the next. Removed with what it holds when the export fails, or
+// a signal ends it (interruption.h).
 class WritingFolder {
  public:
-  WritingFolder(platform::FileSystem& files, const std::string& output)
-      : files_(files), output_(output), path_(files.TemporaryName(output, "linebase")) {
-    RemoveAll();
+  WritingFolder(platform::FileSystem& files, const std::string& output, const BaseLocation& input)
+      : files_(files), output_(output), input_(input), lock_(files), path_(output + ".partial.d") {
+    AsFailure("cannot create", output, [&] { lock_.Add(output); });
+    files_.RemoveFolder(path_);
     if (VSIMkdir(path_.c_str(), 0755) != 0) {
-      throw Failure("cannot create " + output + ": no folder " + path_ + " can be made beside it");
+      const std::string reason = SystemReasonNow();
+      throw Failure("cannot create " + output + ": " + reason + " (making the folder " + path_ +
+                    " beside it)");
     }
+    slot_ = platform::NotePartialFolder(path_);
   }
   ~WritingFolder() {
-    if (!moved_) RemoveAll();
+    platform::ForgetPartialFile(slot_);
+    if (!moved_) files_.RemoveFolder(path_);
   }
   WritingFolder(const WritingFolder&) = delete;
   WritingFolder& operator=(const WritingFolder&) = delete;
@@ -64,11 +75,21 @@ class WritingFolder {
 
   // The files of an earlier dataset under the output's name go first (a
   // Shapefile's .prj of a map base must not stay beside a drawing base's).
+  // Signals no longer end the run from here on, as when a partial file is
+  // put in place.
   void MoveOut() {
-    if (files_.Status(output_).Exists()) GDALDriver::QuietDelete(output_.c_str());
     const std::string folder = FolderAndName(output_).first;
-    for (const std::string& name : Names()) {
-      AsFailure("cannot create", folder + name, [&] { files_.Rename(path_ + "/" + name, folder + name); });
+    const std::vector<std::string> names = Names();
+    for (const std::string& name : names) RefuseWritingOver(files_, input_, folder + name);
+    platform::HoldInterruptions();
+    try {
+      if (files_.Status(output_).Exists()) GDALDriver::QuietDelete(output_.c_str());
+      for (const std::string& name : names) {
+        AsFailure("cannot create", folder + name, [&] { files_.Rename(path_ + "/" + name, folder + name); });
+      }
+    } catch (...) {
+      platform::ReleaseInterruptions();
+      throw;
     }
     files_.Remove(path_);
     moved_ = true;
@@ -85,14 +106,13 @@ class WritingFolder {
     CSLDestroy(list);
     return names;
   }
-  void RemoveAll() {
-    for (const std::string& name : Names()) files_.Remove(path_ + "/" + name);
-    files_.Remove(path_);
-  }
 
   platform::FileSystem& files_;
   std::string output_;
+  const BaseLocation& input_;
+  platform::FileReplacement lock_;
   std::string path_;
+  int slot_ = -1;
   bool moved_ = false;
 };
 
@@ -282,7 +302,7 @@ std::optional<std::string> GdalWriterFor(const std::string& output,
 template <typename T>
 void WriteWithGdal(platform::FileSystem& files, InputBase<T>& base, const std::string& output,
                    const std::string& driver, ExportWarnings& warnings) {
-  WritingFolder folder(files, output);
+  WritingFolder folder(files, output, base.Location());
   GdalWriter<T>(base, output, driver).Write(folder.Inside(), warnings);
   folder.MoveOut();
 }

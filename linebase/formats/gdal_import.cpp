@@ -261,6 +261,8 @@ void ReadWithGdal(const std::string& name, const ImportOptions& options, BaseBui
     throw Failure("cannot read " + name + ": " + messages.LastError() +
                   " (GeoJSON and CSV are read by linebase itself: name it .geojson, .json or .csv)");
   }
+  const CPLStringList source_files(dataset->GetFileList());
+  for (int i = 0; i < source_files.size(); ++i) builder.RefuseWritingOver(source_files[i], name);
   GdalReader<T>(name, options, builder, report).Read(*dataset);
 }
 

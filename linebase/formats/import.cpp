@@ -117,6 +117,7 @@ void Import(platform::FileSystem& files, const std::string& input, const std::st
   ImportReport report;
   WithCoordinateType(options.variant, [&]<typename T>() {
     BaseBuilder<T> builder(files, base_name, options.overwrite);
+    builder.RefuseWritingOver(input, input);
     // The builder tells the failures of the base in its own words: one of
     // the files here is the input's.
     AsFailure("cannot read", input, [&] {
