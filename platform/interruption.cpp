@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace platform {
 namespace {
@@ -27,6 +28,13 @@ char g_partial_paths[kPartialSlots][PATH_MAX];
 bool g_partial_folders[kPartialSlots];  // set before the slot is noted
 std::atomic<int> g_partial_states[kPartialSlots];
 
+std::atomic<std::uint64_t> g_file_size_limit_hits{0};
+
+// Partial files being created and noted on other threads; the handler waits
+// for them, as long as this many waits of a millisecond.
+std::atomic<int> g_creations{0};
+constexpr int kCreationWaits = 2000;
+
 termios g_terminal;
 std::atomic<int> g_terminal_descriptor{-1};
 
@@ -38,7 +46,8 @@ constexpr std::size_t kScreenResetBytes = 64;
 char g_screen_reset[kScreenResetBytes];
 std::atomic<std::size_t> g_screen_reset_size{0};
 
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free,
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free &&
+                  std::atomic<std::uint64_t>::is_always_lock_free,
               "the signal handler needs lock-free atomics");
 
 void WriteAllOf(int descriptor, const char* text, std::size_t size) {
@@ -85,11 +94,18 @@ void RemoveEntry(int parent, const char* name, int depth) {
   ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
+// The write that raised it fails with "File too large".
+void CountFileSizeLimit(int) { g_file_size_limit_hits.fetch_add(1); }
+
 void EndRun(int signal_number) {
   int expected = kRunning;
   // Held: the files are being put in place and the run finishes. Ending: the
   // handler on another thread is ending it.
   if (!g_state.compare_exchange_strong(expected, kEnding)) return;
+  for (int wait = 0; wait < kCreationWaits && g_creations.load() > 0; ++wait) {
+    const timespec millisecond{0, 1000000};
+    ::nanosleep(&millisecond, nullptr);
+  }
   const int terminal = g_terminal_descriptor.load();
   if (terminal >= 0) ::tcsetattr(terminal, TCSANOW, &g_terminal);
   WriteAllOf(STDOUT_FILENO, g_screen_reset, g_screen_reset_size.load());
@@ -125,9 +141,13 @@ void EndRunOnInterruption(std::string_view report, BrokenPipe broken_pipe) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGXFSZ, &ignore, nullptr);
   ::sigaction(SIGPIPE, broken_pipe == BrokenPipe::kIgnored ? &ignore : &action, nullptr);
+  struct sigaction count = ignore;
+  count.sa_handler = CountFileSizeLimit;
+  ::sigaction(SIGXFSZ, &count, nullptr);
 }
+
+std::uint64_t FileSizeLimitHits() { return g_file_size_limit_hits.load(); }
 
 namespace {
 
@@ -149,6 +169,21 @@ int NotePartial(const std::string& path, bool folder) {
 int NotePartialFile(const std::string& path) { return NotePartial(path, false); }
 
 int NotePartialFolder(const std::string& path) { return NotePartial(path, true); }
+
+PartialCreation::PartialCreation() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
+  sigaddset(&ending, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &ending, &previous_);
+  g_creations.fetch_add(1);
+}
+
+PartialCreation::~PartialCreation() {
+  g_creations.fetch_sub(1);
+  // A signal that came meanwhile is taken now.
+  ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 void ForgetPartialFile(int slot) {
   if (slot >= 0 && slot < kPartialSlots) g_partial_states[slot].store(kFree);

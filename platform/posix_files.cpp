@@ -262,6 +262,7 @@ std::string PosixFileSystem::ResolveLinks(const std::string& name) {
 std::unique_ptr<ByteFile> PosixFileSystem::OpenPartial(const std::string& partial,
                                                        const std::string& replaced,
                                                        const std::string& shown) {
+  const PartialCreation creation;
   struct stat old;
   const bool replacing = ::stat(replaced.c_str(), &old) == 0;
   if (!replacing && errno != ENOENT) Fail(errno, shown);

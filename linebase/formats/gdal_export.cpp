@@ -56,6 +56,7 @@ class WritingFolder {
       : files_(files), output_(output), input_(input), lock_(files), path_(output + ".partial.d") {
     AsFailure("cannot create", output, [&] { lock_.Add(output); });
     files_.RemoveFolder(path_);
+    const platform::PartialCreation creation;
     if (VSIMkdir(path_.c_str(), 0755) != 0) {
       const std::string reason = SystemReasonNow();
       throw Failure("cannot create " + output + ": " + reason + " (making the folder " + path_ +
@@ -149,6 +150,7 @@ class GdalWriter {
       : base_(base), output_(output), driver_name_(driver_name) {}
 
   void Write(const std::string& path, ExportWarnings& warnings) {
+    size_limit_hits_ = platform::FileSizeLimitHits();
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driver_name_.c_str());
     GDALDatasetUniquePtr dataset(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
     if (!dataset) Fail();
@@ -166,11 +168,16 @@ class GdalWriter {
     if (transaction && dataset->CommitTransaction() != OGRERR_NONE) Fail();
     feature_.reset();
     dataset.reset();  // closes: the format writes what it held back
-    if (messages_.ErrorSeen()) Fail();
+    // Some formats do not check their writes: one cut short by the file size
+    // limit is told by the signal it raised.
+    if (messages_.ErrorSeen() || platform::FileSizeLimitHits() != size_limit_hits_) Fail();
   }
 
  private:
-  [[noreturn]] void Fail() const { throw Failure("cannot write " + output_ + ": " + messages_.LastError()); }
+  [[noreturn]] void Fail() const {
+    const bool too_large = platform::FileSizeLimitHits() != size_limit_hits_;
+    throw Failure("cannot write " + output_ + ": " + (too_large ? "File too large" : messages_.LastError()));
+  }
 
   OGRLayer* CreateLayer(GDALDataset& dataset) {
     OGRSpatialReference crs = MapBaseCrs();
@@ -213,7 +220,9 @@ class GdalWriter {
 
   void Add(OGRLayer& layer) {
     feature_->SetFID(OGRNullFID);
-    if (layer.CreateFeature(feature_.get()) != OGRERR_NONE) Fail();
+    if (layer.CreateFeature(feature_.get()) != OGRERR_NONE ||
+        platform::FileSizeLimitHits() != size_limit_hits_)
+      Fail();
   }
 
   void NoPoints() {
@@ -267,6 +276,7 @@ class GdalWriter {
   const std::string& output_;
   const std::string& driver_name_;
   GdalMessages messages_;
+  std::uint64_t size_limit_hits_ = 0;  // before the first write
   std::unique_ptr<OGRFeature> feature_;
   std::vector<double> x_, y_;
 };
