@@ -328,14 +328,19 @@ void WriteMatching(TextWriter& text, const LineMatching& matching, const ViewedB
   DataElement(text, "after-match", match);
 }
 
-// JSON inside a script element: "</" would end it.
+// JSON inside a script element: "</script" would end it, and "<!--" followed
+// by "<script" would make the rest of the page part of it. A '<' stands only
+// in strings of JSON, where "\u003c" is the same character.
 std::string ScriptJson(const Json& json) {
   const std::string dumped = json.dump(-1, ' ', false, Json::error_handler_t::replace);
   std::string text;
   text.reserve(dumped.size());
-  for (std::size_t at = 0; at < dumped.size(); ++at) {
-    if (dumped[at] == '/' && at > 0 && dumped[at - 1] == '<') text.push_back('\\');
-    text.push_back(dumped[at]);
+  for (const char c : dumped) {
+    if (c == '<') {
+      text += "\\u003c";
+    } else {
+      text.push_back(c);
+    }
   }
   return text;
 }
