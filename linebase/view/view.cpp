@@ -418,6 +418,7 @@ void View(platform::FileSystem& files, const std::string& before_name,
   }
   if (after_name) {
     const RunBases bases = LocateRunBases(files, before_name, *after_name, reading, "view");
+    for (const BaseLocation* base : {&bases.before, &bases.after}) RefuseWritingOver(files, *base, page);
     WithCoordinateType(bases.variant, [&]<typename T>() {
       InputBase<T> was(files, bases.before);
       InputBase<T> is(files, bases.after);
@@ -436,6 +437,7 @@ void View(platform::FileSystem& files, const std::string& before_name,
     });
   } else {
     const BaseLocation location = LocateInputBase(files, before_name);
+    RefuseWritingOver(files, location, page);
     const VariantChoice choice = ChooseVariant(files, location, reading.variant);
     WithCoordinateType(choice.variant, [&]<typename T>() {
       InputBase<T> base(files, location);

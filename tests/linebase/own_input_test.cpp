@@ -1,6 +1,7 @@
-// Export and import never write over their own input: an output that is,
-// after its links (symbolic or hard), a file of the input is refused before
-// anything is written, whatever the format.
+// Export and import, and the drawing of compare and the page of view, never
+// write over their own input: an output that is, after its links (symbolic
+// or hard), a file of the input is refused before anything is written,
+// whatever the format.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,18 @@ const OwnInputCase kCases[] = {
      [](const fs::path& d) { Link(d, "COAST.NDX", "out.dbf"); },
      {"export", "@COAST", "@out.shp"},
      "cannot write @out.dbf: it is @COAST.NDX, a file of the input base @COAST"},
+    {"a drawing of compare into a link to the index file of AFTER",
+     [](const fs::path& d) {
+       fs::copy_file(d / "COAST.NDX", d / "AFTER.NDX");
+       fs::copy_file(d / "COAST.LSF", d / "AFTER.LSF");
+       Link(d, "AFTER.NDX", "out.svg");
+     },
+     {"compare", "@COAST", "@AFTER", "@out.svg"},
+     "cannot write @out.svg: it is @AFTER.NDX, a file of the input base @AFTER"},
+    {"a view into a hard link of the point file of its base",
+     [](const fs::path& d) { fs::create_hard_link(d / "COAST.LSF", d / "out.html"); },
+     {"view", "@COAST", "@out.html"},
+     "cannot write @out.html: it is @COAST.LSF, a file of the input base @COAST"},
     {"an import into a base whose index file is a link to the GeoJSON input",
      [](const fs::path& d) { Link(d, "in.geojson", "NEW.NDX"); },
      {"import", "@in.geojson", "@NEW", "--drawing", "--overwrite"},
