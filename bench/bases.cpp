@@ -1,8 +1,10 @@
 #include "bench/bases.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include "core/line_data_base.h"
@@ -23,6 +25,8 @@ constexpr float kCopiedCodes[] = {120, 250, 700};
 // Sheet units between neighbouring points along the chord of a line, about a
 // third of the spacing along the ragged line itself.
 constexpr double kChordPerPoint = 0.01;
+// Points of a leg between two coarse corners of a coast.
+constexpr std::int32_t kCoastLegPoints = 4096;
 
 template <std::size_t N>
 float Pick(const float (&codes)[N], double u) {
@@ -31,20 +35,19 @@ float Pick(const float (&codes)[N], double u) {
 
 }  // namespace
 
-double LineSource::Uniform() {
+double FractalShapes::Uniform() {
   state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
   return static_cast<double>(state_ >> 11) / 9007199254740992.0;
 }
 
-std::int32_t LineSource::LogUniform(std::int32_t low, std::int32_t high) {
+std::int32_t FractalShapes::LogUniform(std::int32_t low, std::int32_t high) {
   return static_cast<std::int32_t>(std::exp(std::log(low) + Uniform() * (std::log(high) - std::log(low))));
 }
 
 // Midpoint displacement on any number of segments: the point that splits the
-// segment count is moved sideways by a random share of its chord. Appends the
-// points after a, up to and including b.
-void LineSource::Ragged(double xa, double ya, double xb, double yb, std::int32_t segments, double roughness,
-                        PlaneLine& line) {
+// segment count is moved sideways by a random share of its chord.
+void FractalShapes::Ragged(double xa, double ya, double xb, double yb, std::int32_t segments,
+                           double roughness, PlaneLine& line) {
   if (segments <= 1) {
     line.x.push_back(xb);
     line.y.push_back(yb);
@@ -59,7 +62,7 @@ void LineSource::Ragged(double xa, double ya, double xb, double yb, std::int32_t
   Ragged(xm, ym, xb, yb, segments - half, roughness, line);
 }
 
-void LineSource::OpenLine(std::int32_t points, PlaneLine& line) {
+void FractalShapes::OpenLine(std::int32_t points, PlaneLine& line) {
   const double chord = std::min(points * kChordPerPoint, 300.0);
   const double cx = 300.0 + 400.0 * Uniform();
   const double cy = 300.0 + 400.0 * Uniform();
@@ -71,12 +74,24 @@ void LineSource::OpenLine(std::int32_t points, PlaneLine& line) {
   if (points > 1) Ragged(cx - dx, cy - dy, cx + dx, cy + dy, points - 1, 0.25, line);
 }
 
-// An island: four ragged sides between corners on a circle, closing exactly on
-// its first point.
-void LineSource::Ring(std::int32_t points, PlaneLine& line) {
+void FractalShapes::OpenLineFrom(double x, double y, std::int32_t points, PlaneLine& line) {
+  const double chord = std::min(points * kChordPerPoint, 300.0);
+  const double angle = kTwoPi * Uniform();
+  line.x.push_back(x);
+  line.y.push_back(y);
+  if (points > 1)
+    Ragged(x, y, x + chord * std::cos(angle), y + chord * std::sin(angle), points - 1, 0.25, line);
+}
+
+void FractalShapes::Ring(std::int32_t points, PlaneLine& line) {
   const double radius = points * kChordPerPoint / kTwoPi * 1.5;
   const double cx = 100.0 + 800.0 * Uniform();
   const double cy = 100.0 + 800.0 * Uniform();
+  RingAt(cx, cy, radius, points, line);
+}
+
+// Four ragged sides between corners on the circle.
+void FractalShapes::RingAt(double cx, double cy, double radius, std::int32_t points, PlaneLine& line) {
   const double turn = kTwoPi * Uniform();
   double corner_x[5], corner_y[5];
   for (int i = 0; i < 4; ++i) {
@@ -94,41 +109,203 @@ void LineSource::Ring(std::int32_t points, PlaneLine& line) {
   }
 }
 
+void FractalShapes::Coast(double cx, double cy, double radius, std::int32_t points, bool closed,
+                          PlaneLine& line) {
+  const std::int32_t corners = std::max<std::int32_t>(8, (points - 1) / kCoastLegPoints);
+  PlaneLine coarse;
+  RingAt(cx, cy, radius, corners + 1, coarse);
+  const std::int32_t legs = closed ? corners : corners - 1;
+  const std::int32_t segments = points - 1;
+  line.x.push_back(coarse.x[0]);
+  line.y.push_back(coarse.y[0]);
+  for (std::int32_t leg = 0; leg < legs; ++leg) {
+    const std::int32_t share = segments / legs + (leg < segments % legs ? 1 : 0);
+    const auto next = static_cast<std::size_t>(leg + 1);
+    Ragged(coarse.x[next - 1], coarse.y[next - 1], coarse.x[next], coarse.y[next], share, 0.25, line);
+  }
+}
+
 bool LineSource::Next(PlaneLine& line) {
   if (left_ <= 0) return false;
   line.x.clear();
   line.y.clear();
-  const double kind = Uniform();
-  const double code_choice = Uniform();
+  const double kind = shapes_.Uniform();
+  const double code_choice = shapes_.Uniform();
   if (kind < 0.70) {
     line.code = Pick(kOpenCodes, code_choice);
-    std::int32_t points = LogUniform(300, 30000);
+    std::int32_t points = shapes_.LogUniform(300, 30000);
     if (points > left_) points = static_cast<std::int32_t>(left_);
-    OpenLine(points, line);
+    shapes_.OpenLine(points, line);
   } else if (kind < 0.85) {
-    const int rings = 1 + static_cast<int>(Uniform() * 5);
+    const int rings = 1 + static_cast<int>(shapes_.Uniform() * 5);
     std::int32_t sizes[5];
     std::int64_t total = 0;
-    for (int i = 0; i < rings; ++i) total += sizes[i] = LogUniform(100, 4000);
+    for (int i = 0; i < rings; ++i) total += sizes[i] = shapes_.LogUniform(100, 4000);
     if (total > left_) {
       line.code = Pick(kOpenCodes, code_choice);
-      OpenLine(static_cast<std::int32_t>(left_), line);
+      shapes_.OpenLine(static_cast<std::int32_t>(left_), line);
     } else {
       line.code = Pick(kPieceCodes, code_choice);
-      for (int i = 0; i < rings; ++i) Ring(sizes[i], line);
+      for (int i = 0; i < rings; ++i) shapes_.Ring(sizes[i], line);
     }
   } else {
     line.code = Pick(kCopiedCodes, code_choice);
-    std::int32_t points = LogUniform(50, 2000);
+    std::int32_t points = shapes_.LogUniform(50, 2000);
     if (points > left_) points = static_cast<std::int32_t>(left_);
-    OpenLine(points, line);
+    shapes_.OpenLine(points, line);
   }
   left_ -= static_cast<std::int64_t>(line.x.size());
   return true;
 }
 
-BaseStats WriteBases(std::int64_t points, std::uint64_t generator_start, const std::string& drawing_name,
-                     const std::string& map_name, const std::string& parameter_file) {
+RealShape RealShape::Scaled(int divisor) const {
+  RealShape scaled = *this;
+  scaled.lines = lines / divisor;
+  scaled.longest = longest / divisor;
+  scaled.piece_line = piece_line / divisor;
+  for (std::int32_t& points : scaled.large) points /= divisor;
+  scaled.longest_ordinary = std::max(1000, longest_ordinary / divisor);
+  return scaled;
+}
+
+RealShapedSource::RealShapedSource(const RealShape& shape, std::uint64_t generator_start)
+    : shape_(shape), shapes_(generator_start) {
+  // The long lines at fixed shares of the base, none first or last: the
+  // lines around each are read, thinned and written with it.
+  constexpr double kLongestAt = 0.31, kPieceLineAt = 0.62;
+  constexpr double kLargeAt[] = {0.08, 0.19, 0.45, 0.77, 0.90, 0.55, 0.70, 0.95};
+  const auto plan = [&](double share, Planned what, std::int32_t points) {
+    planned_at_.push_back(1 + static_cast<std::int64_t>(share * static_cast<double>(shape_.lines - 1)));
+    planned_.push_back(what);
+    planned_points_.push_back(points);
+  };
+  plan(kLongestAt, Planned::kLongest, shape_.longest);
+  plan(kPieceLineAt, Planned::kPieceLine, shape_.piece_line);
+  for (std::size_t i = 0; i < shape_.large.size() && i < std::size(kLargeAt); ++i) {
+    plan(kLargeAt[i], Planned::kLarge, shape_.large[i]);
+  }
+}
+
+// The length of an ordinary line, by its share u of the lines: below the
+// median, 2 to 99 points evenly in their logarithm; up to 98 %, 100 to 999
+// and then up to longest_ordinary, with densities falling as a power of the
+// length, as the sizes of islands and bays do.
+std::int32_t RealShapedSource::OrdinaryLength() {
+  const double u = shapes_.Uniform();
+  const auto power_law = [](double v, double low, double high, double exponent) {
+    const double low_share = std::exp(-exponent * std::log(high / low));
+    return low * std::exp(-std::log(1.0 - v * (1.0 - low_share)) / exponent);
+  };
+  double points = 0;
+  if (u < 0.5) {
+    points = std::exp(std::log(2.0) + u / 0.5 * (std::log(100.0) - std::log(2.0)));
+  } else if (u < 0.98) {
+    points = power_law((u - 0.5) / 0.48, 100.0, 1000.0, 1.0);
+  } else {
+    points = power_law((u - 0.98) / 0.02, 1000.0, shape_.longest_ordinary, 1.4);
+  }
+  return static_cast<std::int32_t>(points);
+}
+
+// Rings of very different sizes, the larger ones rarer, up to the points of
+// the line.
+void RealShapedSource::PieceLine(std::int32_t points, PlaneLine& line) {
+  constexpr std::int32_t kSmallestRing = 5;
+  std::int32_t left = points;
+  while (left > 0) {
+    const double v = shapes_.Uniform();
+    const double low_share = std::exp(-0.6 * std::log(shape_.longest_ordinary / double{kSmallestRing}));
+    std::int32_t size =
+        static_cast<std::int32_t>(kSmallestRing * std::exp(-std::log(1.0 - v * (1.0 - low_share)) / 0.6));
+    size = std::min(size, left);
+    if (left - size < kSmallestRing) size = left;
+    shapes_.Ring(size, line);
+    left -= size;
+  }
+}
+
+void RealShapedSource::Ordinary(PlaneLine& line) {
+  const double kind = shapes_.Uniform();
+  const double code_choice = shapes_.Uniform();
+  const double join = shapes_.Uniform();
+  const std::int32_t points = OrdinaryLength();
+  const bool closed = kind < 0.08 && points >= 5;  // an island of a whole-line code
+  const bool pieces = kind >= 0.82 && kind < 0.92 && points >= 5;
+  const bool copied = kind >= 0.92;
+  if (pieces) {
+    line.code = Pick(kPieceCodes, code_choice);
+    // One to five rings, each of at least five points.
+    const std::int32_t rings =
+        std::min<std::int32_t>(1 + static_cast<std::int32_t>(shapes_.Uniform() * 5), points / 5);
+    for (std::int32_t i = 0; i < rings; ++i)
+      shapes_.Ring(points / rings + (i < points % rings ? 1 : 0), line);
+    open_end_ = false;
+    return;
+  }
+  line.code = copied ? Pick(kCopiedCodes, code_choice) : Pick(kOpenCodes, code_choice);
+  if (closed) {
+    shapes_.Ring(points, line);
+    open_end_ = false;
+    return;
+  }
+  // A third of the open lines go on from the end of an open line before them.
+  if (open_end_ && join < 0.35) {
+    shapes_.OpenLineFrom(end_x_, end_y_, points, line);
+    ++shared_nodes_;
+  } else {
+    shapes_.OpenLine(points, line);
+  }
+  open_end_ = true;
+  end_x_ = line.x.back();
+  end_y_ = line.y.back();
+}
+
+bool RealShapedSource::Next(PlaneLine& line) {
+  if (number_ >= shape_.lines) return false;
+  ++number_;
+  line.x.clear();
+  line.y.clear();
+  const auto planned = std::find(planned_at_.begin(), planned_at_.end(), number_);
+  if (planned == planned_at_.end()) {
+    Ordinary(line);
+    return true;
+  }
+  const auto which = static_cast<std::size_t>(planned - planned_at_.begin());
+  const std::int32_t points = planned_points_[which];
+  const double code_choice = shapes_.Uniform();
+  open_end_ = false;
+  switch (planned_[which]) {
+    case Planned::kLongest:
+      // The mainland, round the middle of the sheet, open where it leaves it.
+      line.code = Pick(kOpenCodes, code_choice);
+      shapes_.Coast(0.5 * kSheetSize, 0.5 * kSheetSize, 0.38 * kSheetSize, points, false, line);
+      break;
+    case Planned::kPieceLine:
+      line.code = Pick(kPieceCodes, code_choice);
+      PieceLine(points, line);
+      break;
+    case Planned::kLarge: {
+      // Large islands and stretches of coast, every other one closed.
+      line.code = Pick(kOpenCodes, code_choice);
+      const double cx = 250.0 + 500.0 * shapes_.Uniform();
+      const double cy = 250.0 + 500.0 * shapes_.Uniform();
+      const double radius = 60.0 + 90.0 * shapes_.Uniform();
+      shapes_.Coast(cx, cy, radius, points, which % 2 == 0, line);
+      break;
+    }
+    case Planned::kOrdinary:
+      break;
+  }
+  return true;
+}
+
+namespace {
+
+// Writes the lines of source into a drawing base and a map base (the same
+// lines as positions), and the parameter file.
+template <typename Source>
+BaseStats WriteLinesOf(Source& source, const std::string& drawing_name, const std::string& map_name,
+                       const std::string& parameter_file) {
   platform::PosixFileSystem files;
   platform::MemoryConsole console;
   for (const std::string& name : {drawing_name, map_name}) {
@@ -151,7 +328,6 @@ BaseStats WriteBases(std::int64_t points, std::uint64_t generator_start, const s
   projlib::PlanePoint plane;
 
   BaseStats stats;
-  LineSource source(points, generator_start);
   PlaneLine line;
   std::vector<float> fx, fy;
   std::vector<double> latitude, longitude;
@@ -183,6 +359,8 @@ BaseStats WriteBases(std::int64_t points, std::uint64_t generator_start, const s
     stats.points += count;
     if (core::KindOfCode(line.code) != core::LineKind::kCopied) stats.thinned_points += count;
     stats.longest_line = std::max<std::int64_t>(stats.longest_line, count);
+    if (count < 100) ++stats.lines_under_100;
+    if (count < 1000) ++stats.lines_under_1000;
   }
 
   core::BaseHeaders<float> drawing_headers;
@@ -204,6 +382,23 @@ BaseStats WriteBases(std::int64_t points, std::uint64_t generator_start, const s
   if (file == nullptr || std::fputs(kParameterFile, file) < 0 || std::fclose(file) != 0) {
     throw platform::RunFailure("cannot write " + parameter_file);
   }
+  return stats;
+}
+
+}  // namespace
+
+BaseStats WriteBases(std::int64_t points, std::uint64_t generator_start, const std::string& drawing_name,
+                     const std::string& map_name, const std::string& parameter_file) {
+  LineSource source(points, generator_start);
+  return WriteLinesOf(source, drawing_name, map_name, parameter_file);
+}
+
+BaseStats WriteRealShapedBases(const RealShape& shape, std::uint64_t generator_start,
+                               const std::string& drawing_name, const std::string& map_name,
+                               const std::string& parameter_file) {
+  RealShapedSource source(shape, generator_start);
+  BaseStats stats = WriteLinesOf(source, drawing_name, map_name, parameter_file);
+  stats.shared_nodes = source.SharedNodes();
   return stats;
 }
 

@@ -1,8 +1,7 @@
-// thinning_launch RESULT PROGRAM: runs PROGRAM with the standard streams it
-// was given and writes "seconds peak_rss_kb exit_status" to the file RESULT.
-// A small static program in between, because a child forked straight from the
-// benchmark would count the benchmark's own pages (the peers' data) in its
-// peak resident set, which Linux carries across exec.
+// thinning_launch RESULT PROGRAM [ARGUMENT...]: runs PROGRAM with the
+// arguments and the standard streams it was given and writes "seconds peak_rss_kb exit_status" to the file
+// RESULT. A small static program in between, because a child forked straight from the benchmark would count
+// the benchmark's own pages (the peers' data) in its peak resident set, which Linux carries across exec.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,12 +11,12 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc < 3) return 2;
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
   if (child < 0) return 3;
   if (child == 0) {
-    ::execl(argv[2], argv[2], static_cast<char*>(nullptr));
+    ::execv(argv[2], argv + 2);
     ::_exit(127);
   }
   int status = 0;

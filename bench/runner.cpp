@@ -1,15 +1,20 @@
 // The whole-run benchmark of borven and takvur against their peers.
 //
-//   thinning_bench run LAUNCHER BORVEN TAKVUR BASE_BORVEN BASE_TAKVUR DIRECTORY [--quick]
+//   thinning_bench run LAUNCHER BORVEN TAKVUR LINEBASE BASE_BORVEN BASE_TAKVUR DIRECTORY [--quick]
 //       makes the bases in DIRECTORY, runs both programs on them with piped
 //       answers, on all threads and on one (LINE_THINNING_THREADS=1), and
 //       the baseline programs (the sequential code before the threads) on
 //       the largest bases; runs the peers on the same lines; compares the
 //       threaded outputs with the one-thread outputs byte for byte (a
-//       difference fails the benchmark); prints the tables and the targets.
+//       difference fails the benchmark); the same on the bases shaped like a
+//       real shoreline archive, with linebase compare and view of their
+//       outputs; prints the tables and the targets.
 //   thinning_bench make DIRECTORY POINTS
 //       only makes the bases BDn/MBn (n = POINTS) and the parameter file, and
 //       prints the tolerances, for profiling by hand.
+//   thinning_bench make-real DIRECTORY [DIVISOR]
+//       the same for the bases shaped like a real shoreline archive, BDREAL
+//       and MBREAL (every count divided by DIVISOR, when given).
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -67,14 +72,21 @@ struct ChildRun {
 // resident set of the program alone.
 // threads: the value of LINE_THINNING_THREADS, empty for none (all cores).
 // cpu_limit: seconds of processor time after which the program is stopped
-// (0: none); a run so stopped is returned as not finished.
+// (0: none); a run so stopped is returned as not finished. arguments: the
+// program's command line after its name.
 ChildRun RunProgram(const std::string& launcher, const std::string& program, const std::string& directory,
-                    const std::string& answers, const std::string& threads, int cpu_limit = 0) {
+                    const std::string& answers, const std::string& threads, int cpu_limit = 0,
+                    const std::vector<std::string>& arguments = {}) {
   int pipe_ends[2];
   if (::pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
   const std::string log = directory + "/stderr.log";
   const std::string result = directory + "/launch.result";
   std::remove(result.c_str());
+  std::vector<std::string> command = {launcher, result, program};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<char*> command_line;
+  for (std::string& word : command) command_line.push_back(word.data());
+  command_line.push_back(nullptr);
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
@@ -95,7 +107,7 @@ ChildRun RunProgram(const std::string& launcher, const std::string& program, con
     } else {
       ::setenv("LINE_THINNING_THREADS", threads.c_str(), 1);
     }
-    ::execl(launcher.c_str(), launcher.c_str(), result.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execv(launcher.c_str(), command_line.data());
     ::_exit(127);
   }
   ::close(pipe_ends[0]);
@@ -178,17 +190,18 @@ ProgramFigures RunRepeatedly(const std::string& launcher, const std::string& pro
 }
 
 // A program on all threads and on one, and the byte comparison of their
-// outputs; a difference stops the benchmark.
+// outputs; a difference stops the benchmark. The output is removed, or kept
+// for what looks into it.
 template <typename T>
 void RunBothWays(const std::string& launcher, const std::string& program, const std::string& directory,
                  const std::string& output, const std::string& answers, int repetitions, double points,
-                 ProgramFigures& threaded, ProgramFigures& one_thread) {
+                 ProgramFigures& threaded, ProgramFigures& one_thread, bool keep_output = false) {
   const std::string base = directory + "/" + output;
   one_thread = RunRepeatedly<T>(launcher, program, directory, output, answers, repetitions, points, "1");
   const std::string sequential = BaseBytes(base);
   threaded = RunRepeatedly<T>(launcher, program, directory, output, answers, repetitions, points, "");
   const bool same = BaseBytes(base) == sequential;
-  RemoveBase(base);
+  if (!keep_output) RemoveBase(base);
   if (!same) throw std::runtime_error(program + ": the output on all threads differs from the output on one");
 }
 
@@ -208,6 +221,26 @@ void WriteZigzagBase(const std::string& name, std::int32_t points) {
   writer.WriteLine(x.data(), y.data(), points, core::LineIndexRecord{0, 0, 5, 0, 0});
   writer.WriteHeaders(core::BaseHeaders<float>{});
   base.Close();
+}
+
+// A linebase command on all threads: the median wall time and the largest
+// peak resident set of its runs.
+struct ToolFigures {
+  double seconds = 0;
+  double peak_rss = 0;
+};
+
+ToolFigures RunTool(const std::string& launcher, const std::string& tool, const std::string& directory,
+                    const std::vector<std::string>& arguments, int repetitions) {
+  std::vector<double> times;
+  ToolFigures figures;
+  for (int r = 0; r < repetitions; ++r) {
+    const ChildRun run = RunProgram(launcher, tool, directory, "", "", 0, arguments);
+    times.push_back(run.seconds);
+    figures.peak_rss = std::max(figures.peak_rss, run.peak_rss_bytes);
+  }
+  figures.seconds = Median(times);
+  return figures;
 }
 
 struct SizeRow {
@@ -238,8 +271,8 @@ std::string CpuModel() {
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 int Run(const std::string& launcher, const std::string& borven, const std::string& takvur,
-        const std::string& base_borven, const std::string& base_takvur, const std::string& directory,
-        bool quick) {
+        const std::string& linebase, const std::string& base_borven, const std::string& base_takvur,
+        const std::string& directory, bool quick) {
   const std::vector<std::int64_t> sizes = quick ? std::vector<std::int64_t>{100000, 1000000}
                                                 : std::vector<std::int64_t>{100000, 1000000, 10000000};
   const int repetitions = quick ? 3 : 5;
@@ -257,6 +290,21 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
       drawing_tolerance.c_str(), map_tolerance.c_str(), repetitions);
   std::fflush(stdout);
 
+  const auto answers_of = [&](const std::string& drawing, const std::string& map) {
+    return std::pair(drawing + "\nOUTB\n" + drawing_tolerance + "\n-1\n",
+                     map + "\nOUTM\nTMKM.PRM\n" + map_tolerance + "\n-1\n");
+  };
+  // The peers on the same lines.
+  const auto run_peers = [&](SizeRow& row, const std::string& drawing, const std::string& map) {
+    const bench::PeerResult geos = bench::RunGeos(drawing, tolerance, repetitions);
+    row.geos_seconds = Median(geos.seconds);
+    row.geos_points = geos.points;
+    row.geos_kept = static_cast<double>(geos.kept) / static_cast<double>(geos.points);
+    const bench::PeerResult proj = bench::RunProj(map, repetitions);
+    row.proj_seconds = Median(proj.seconds);
+    row.proj_points = proj.points;
+  };
+
   std::vector<SizeRow> rows;
   for (const std::int64_t size : sizes) {
     SizeRow row;
@@ -265,8 +313,7 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
     row.stats = bench::WriteBases(size, kGeneratorStart, directory + "/" + drawing, directory + "/" + map,
                                   directory + "/TMKM.PRM");
     const double points = static_cast<double>(row.stats.points);
-    const std::string borven_answers = drawing + "\nOUTB\n" + drawing_tolerance + "\n-1\n";
-    const std::string takvur_answers = map + "\nOUTM\nTMKM.PRM\n" + map_tolerance + "\n-1\n";
+    const auto [borven_answers, takvur_answers] = answers_of(drawing, map);
     RunBothWays<float>(launcher, borven, directory, "OUTB", borven_answers, repetitions, points, row.borven,
                        row.borven_one);
     RunBothWays<double>(launcher, takvur, directory, "OUTM", takvur_answers, repetitions, points, row.takvur,
@@ -279,13 +326,7 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
       RemoveBase(directory + "/OUTB");
       RemoveBase(directory + "/OUTM");
     }
-    const bench::PeerResult geos = bench::RunGeos(directory + "/" + drawing, tolerance, repetitions);
-    row.geos_seconds = Median(geos.seconds);
-    row.geos_points = geos.points;
-    row.geos_kept = static_cast<double>(geos.kept) / static_cast<double>(geos.points);
-    const bench::PeerResult proj = bench::RunProj(directory + "/" + map, repetitions);
-    row.proj_seconds = Median(proj.seconds);
-    row.proj_points = proj.points;
+    run_peers(row, directory + "/" + drawing, directory + "/" + map);
     RemoveBase(directory + "/" + drawing);
     RemoveBase(directory + "/" + map);
     rows.push_back(row);
@@ -295,6 +336,41 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
                 static_cast<long long>(row.stats.longest_line));
     std::fflush(stdout);
   }
+
+  // The bases shaped like a real shoreline archive (a tenth of them for a
+  // quick run): the filters both ways, the peers, and linebase compare and
+  // view of the filters' outputs.
+  SizeRow real;
+  real.label = quick ? "real/10" : "real";
+  real.stats =
+      bench::WriteRealShapedBases(quick ? bench::RealShape{}.Scaled(10) : bench::RealShape{}, kGeneratorStart,
+                                  directory + "/BDREAL", directory + "/MBREAL", directory + "/TMKM.PRM");
+  {
+    const double points = static_cast<double>(real.stats.points);
+    const auto [borven_answers, takvur_answers] = answers_of("BDREAL", "MBREAL");
+    RunBothWays<float>(launcher, borven, directory, "OUTB", borven_answers, repetitions, points, real.borven,
+                       real.borven_one, true);
+    RunBothWays<double>(launcher, takvur, directory, "OUTM", takvur_answers, repetitions, points, real.takvur,
+                        real.takvur_one, true);
+    run_peers(real, directory + "/BDREAL", directory + "/MBREAL");
+  }
+  const int tool_repetitions = quick ? 1 : 3;
+  const ToolFigures compare_drawing =
+      RunTool(launcher, linebase, directory, {"compare", "BDREAL", "OUTB"}, tool_repetitions);
+  const ToolFigures compare_map =
+      RunTool(launcher, linebase, directory, {"compare", "MBREAL", "OUTM"}, tool_repetitions);
+  const ToolFigures view_drawing =
+      RunTool(launcher, linebase, directory, {"view", "BDREAL", "OUTB", "VIEWB.html"}, tool_repetitions);
+  for (const char* base : {"BDREAL", "MBREAL", "OUTB", "OUTM"}) RemoveBase(directory + "/" + base);
+  std::remove((directory + "/VIEWB.html").c_str());
+  std::printf(
+      "  %s done: %lld lines, %lld points (%lld in thinned lines), longest line %lld; %.1f%% of the lines "
+      "under 100 points, %.1f%% under 1000\n",
+      real.label.c_str(), static_cast<long long>(real.stats.lines), static_cast<long long>(real.stats.points),
+      static_cast<long long>(real.stats.thinned_points), static_cast<long long>(real.stats.longest_line),
+      100.0 * static_cast<double>(real.stats.lines_under_100) / static_cast<double>(real.stats.lines),
+      100.0 * static_cast<double>(real.stats.lines_under_1000) / static_cast<double>(real.stats.lines));
+  std::fflush(stdout);
 
   // One zigzag line, on all threads, on one, and by the sequential code,
   // which takes minutes for a million points (quadratic in the points): it
@@ -323,28 +399,42 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
   std::printf(
       "\nkept: points written / points read, copied lines included; GEOS: points of the simplified lines /"
       " points given\nthe output on all threads is the output on one thread, byte for byte, in every run\n");
+  // Today's bases and, last, the real-shaped ones.
+  std::vector<const SizeRow*> shown;
+  for (const SizeRow& row : rows) shown.push_back(&row);
+  shown.push_back(&real);
   std::printf("\nborven (drawing base, whole run) vs GEOS GEOSSimplify_r (same lines, in memory)\n");
-  std::printf("%-5s %10s %9s %9s %12s %8s %7s | %10s %7s %7s\n", "size", "points", "borven s", "1 thread",
-              "points/s", "RSS MB", "kept", "GEOS s", "kept", "ratio");
-  for (const SizeRow& row : rows) {
-    const double points = static_cast<double>(row.stats.points);
-    std::printf("%-5s %10lld %9.3f %9.3f %12.3e %8.2f %6.1f%% | %10.3f %6.1f%% %7.3f\n", row.label.c_str(),
-                static_cast<long long>(row.stats.points), row.borven.seconds, row.borven_one.seconds,
-                points / row.borven.seconds, row.borven.peak_rss / kMiB, 100.0 * row.borven.kept,
-                row.geos_seconds, 100.0 * row.geos_kept, row.borven.seconds / row.geos_seconds);
+  std::printf("%-7s %10s %9s %9s %12s %8s %8s %7s | %10s %7s %7s\n", "size", "points", "borven s", "1 thread",
+              "points/s", "RSS MB", "1t MB", "kept", "GEOS s", "kept", "ratio");
+  for (const SizeRow* row : shown) {
+    const double points = static_cast<double>(row->stats.points);
+    std::printf("%-7s %10lld %9.3f %9.3f %12.3e %8.2f %8.2f %6.1f%% | %10.3f %6.1f%% %7.3f\n",
+                row->label.c_str(), static_cast<long long>(row->stats.points), row->borven.seconds,
+                row->borven_one.seconds, points / row->borven.seconds, row->borven.peak_rss / kMiB,
+                row->borven_one.peak_rss / kMiB, 100.0 * row->borven.kept, row->geos_seconds,
+                100.0 * row->geos_kept, row->borven.seconds / row->geos_seconds);
   }
   std::printf(
       "\ntakvur (map base, transverse Mercator, whole run) vs PROJ proj_trans_generic fwd+inv (+approx)\n");
-  std::printf("%-5s %10s %9s %9s %12s %8s %7s | %10s %10s %7s\n", "size", "points", "takvur s", "1 thread",
-              "points/s", "RSS MB", "kept", "projected", "PROJ s", "ratio");
-  for (const SizeRow& row : rows) {
-    const double points = static_cast<double>(row.stats.points);
-    std::printf("%-5s %10lld %9.3f %9.3f %12.3e %8.2f %6.1f%% | %10lld %10.3f %7.3f\n", row.label.c_str(),
-                static_cast<long long>(row.stats.points), row.takvur.seconds, row.takvur_one.seconds,
-                points / row.takvur.seconds, row.takvur.peak_rss / kMiB, 100.0 * row.takvur.kept,
-                static_cast<long long>(row.proj_points), row.proj_seconds,
-                row.takvur.seconds / row.proj_seconds);
+  std::printf("%-7s %10s %9s %9s %12s %8s %8s %7s | %10s %10s %7s\n", "size", "points", "takvur s",
+              "1 thread", "points/s", "RSS MB", "1t MB", "kept", "projected", "PROJ s", "ratio");
+  for (const SizeRow* row : shown) {
+    const double points = static_cast<double>(row->stats.points);
+    std::printf("%-7s %10lld %9.3f %9.3f %12.3e %8.2f %8.2f %6.1f%% | %10lld %10.3f %7.3f\n",
+                row->label.c_str(), static_cast<long long>(row->stats.points), row->takvur.seconds,
+                row->takvur_one.seconds, points / row->takvur.seconds, row->takvur.peak_rss / kMiB,
+                row->takvur_one.peak_rss / kMiB, 100.0 * row->takvur.kept,
+                static_cast<long long>(row->proj_points), row->proj_seconds,
+                row->takvur.seconds / row->proj_seconds);
   }
+  std::printf("\nlinebase on the %s bases and the outputs above (%d run%s, median)\n", real.label.c_str(),
+              tool_repetitions, tool_repetitions == 1 ? "" : "s");
+  const auto tool_row = [](const char* what, const ToolFigures& figures) {
+    std::printf("  %-34s %8.3f s %8.2f MB\n", what, figures.seconds, figures.peak_rss / kMiB);
+  };
+  tool_row("compare BDREAL OUTB (drawing)", compare_drawing);
+  tool_row("compare MBREAL OUTM (map)", compare_map);
+  tool_row("view BDREAL OUTB VIEWB.html", view_drawing);
 
   const SizeRow& large = rows.back();
   const double borven_geos = large.borven.seconds / large.geos_seconds;
@@ -409,7 +499,45 @@ int Run(const std::string& launcher, const std::string& borven, const std::strin
               borven_base, Verdict(borven_base <= 1.05), large.borven_one.seconds, large.borven_base.seconds);
   std::printf("  takvur 1 thread / sequential code   %7.3f   (<= 1.05)  %s  (%.3f s vs %.3f s)\n",
               takvur_base, Verdict(takvur_base <= 1.05), large.takvur_one.seconds, large.takvur_base.seconds);
+
+  // The targets of the real-shaped bases hold for the whole of them; a quick
+  // run shows its figures only.
+  std::printf("\ntargets on the %s bases (%d cores, %d threads)%s:\n", real.label.c_str(), cores, threads,
+              quick ? ", figures only: the targets are for the whole bases" : "");
+  const auto target = [&](const char* what, double value, const char* unit, double bound, bool applies) {
+    if (quick || !applies) {
+      std::printf("  %-36s %7.3f%s\n", what, value, unit);
+    } else {
+      std::printf("  %-36s %7.3f%s (<= %g)  %s\n", what, value, unit, bound, Verdict(value <= bound));
+    }
+  };
+  const double scaling_bound = many_cores ? 0.2 : 0.65;
+  target("borven, all threads / 1 thread", real.borven.seconds / real.borven_one.seconds, "", scaling_bound,
+         true);
+  target("takvur, all threads / 1 thread", real.takvur.seconds / real.takvur_one.seconds, "", scaling_bound,
+         true);
+  target("borven / GEOS, all threads", real.borven.seconds / real.geos_seconds, "", 0.15, many_cores);
+  target("takvur / PROJ, all threads", real.takvur.seconds / real.proj_seconds, "", 0.2, many_cores);
+  target("borven peak RSS, all threads / 1", real.borven.peak_rss / real.borven_one.peak_rss, "", 1.25, true);
+  target("takvur peak RSS, all threads / 1", real.takvur.peak_rss / real.takvur_one.peak_rss, "", 1.25, true);
+  target("borven peak RSS, all threads", real.borven.peak_rss / kMiB, " MB", 64, true);
+  target("compare, drawing", compare_drawing.seconds, " s", 1.0, many_cores);
+  target("compare, map", compare_map.seconds, " s", 2.0, many_cores);
+  target("view of the drawing run", view_drawing.seconds, " s", 3.0, true);
   return 0;
+}
+
+// What a real-shaped base holds, as made.
+void PrintRealShape(const bench::BaseStats& stats) {
+  const double lines = static_cast<double>(stats.lines);
+  std::printf(
+      "BDREAL / MBREAL: %lld lines, %lld points (%lld in thinned lines), longest %lld; %.1f%% of the lines "
+      "under 100 points, %.1f%% under 1000; %lld start where the line before ends\n",
+      static_cast<long long>(stats.lines), static_cast<long long>(stats.points),
+      static_cast<long long>(stats.thinned_points), static_cast<long long>(stats.longest_line),
+      100.0 * static_cast<double>(stats.lines_under_100) / lines,
+      100.0 * static_cast<double>(stats.lines_under_1000) / lines,
+      static_cast<long long>(stats.shared_nodes));
 }
 
 int Make(const std::string& directory, std::int64_t points) {
@@ -423,23 +551,36 @@ int Make(const std::string& directory, std::int64_t points) {
   return 0;
 }
 
+int MakeReal(const std::string& directory, int divisor) {
+  const bench::RealShape shape = divisor > 1 ? bench::RealShape{}.Scaled(divisor) : bench::RealShape{};
+  const bench::BaseStats stats = bench::WriteRealShapedBases(shape, kGeneratorStart, directory + "/BDREAL",
+                                                             directory + "/MBREAL", directory + "/TMKM.PRM");
+  PrintRealShape(stats);
+  std::printf("tolerance %.6g (borven), %.6g (takvur)\n", bench::CalibrateTolerance(kKeptShare, false),
+              bench::CalibrateTolerance(kKeptShare, true));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "run" && (argc == 8 || argc == 9)) {
-      const bool quick = argc == 9 && std::strcmp(argv[8], "--quick") == 0;
-      return Run(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7], quick);
+    if (command == "run" && (argc == 9 || argc == 10)) {
+      const bool quick = argc == 10 && std::strcmp(argv[9], "--quick") == 0;
+      return Run(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7], argv[8], quick);
     }
     if (command == "make" && argc == 4) return Make(argv[2], std::atoll(argv[3]));
+    if (command == "make-real" && (argc == 3 || argc == 4))
+      return MakeReal(argv[2], argc == 4 ? std::atoi(argv[3]) : 1);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "thinning_bench: %s\n", failure.what());
     return 1;
   }
-  std::fprintf(
-      stderr,
-      "usage: thinning_bench run LAUNCHER BORVEN TAKVUR BASE_BORVEN BASE_TAKVUR DIRECTORY [--quick]\n"
-      "       thinning_bench make DIRECTORY POINTS\n");
+  std::fprintf(stderr,
+               "usage: thinning_bench run LAUNCHER BORVEN TAKVUR LINEBASE BASE_BORVEN BASE_TAKVUR DIRECTORY "
+               "[--quick]\n"
+               "       thinning_bench make DIRECTORY POINTS\n"
+               "       thinning_bench make-real DIRECTORY [DIVISOR]\n");
   return 2;
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,12 @@ class LineDataBase {
     return core::LinesToVisit(line_count, LineRecordsPresent());
   }
 
+  // Where the files end short of what the format and LineCount ask.
+  BaseDamage Damage(float line_count) const {
+    return DamageOfBase(line_count, index_.RecordsPresent(), index_.EndsInsideARecord(),
+                        points_.RecordsPresent(), points_.EndsInsideARecord());
+  }
+
   CoordinatePair<T> ReadPoint(float record_number) {
     std::uint8_t record[kPointRecordLength];
     points_.Read(RecordNumber(record_number, points_.Name()), record);
@@ -144,26 +151,20 @@ class LineDataBase {
   // bytes.
   LinePointsRead ReadLinePointRecords(const LineIndexRecord& line, std::vector<std::uint8_t>& records) {
     LinePointsRead read;
-    const std::int64_t present = points_.RecordsPresent();
-    const float start = line.FirstPoint;
-    const float last = line.LastPoint;
-    if (start == std::floor(start) && start >= 1.0f && start <= kLargestExactRecord) {
+    if (const std::optional<LinePointsRead> whole = WholeRange(line)) {
       // Whole point numbers: consecutive records, read as one run.
-      const std::int64_t from = static_cast<std::int64_t>(start);
-      std::int64_t to = static_cast<std::int64_t>(std::min(std::floor(last), kLargestExactRecord));
-      if (to > present) {
-        to = present;
-        read.cut = true;
-      } else if (last > kLargestExactRecord) {
-        read.cut = read.at_record_limit = true;
-      }
-      read.count = static_cast<std::int32_t>(std::max<std::int64_t>(to - from + 1, 0));
+      read = *whole;
       records.resize(static_cast<std::size_t>(read.count) * kPointRecordLength);
-      if (read.count > 0) points_.ReadRun(from, static_cast<std::size_t>(read.count), records.data());
-      read.last_record_read = read.count > 0 ? from + read.count - 1 : 0;
+      if (read.count > 0) {
+        points_.ReadRun(read.last_record_read - read.count + 1, static_cast<std::size_t>(read.count),
+                        records.data());
+      }
       return read;
     }
     // Fractional point numbers: each J rounds to its own record.
+    const std::int64_t present = points_.RecordsPresent();
+    const float start = line.FirstPoint;
+    const float last = line.LastPoint;
     records.clear();
     for (float j = start; j <= last;) {
       const std::int64_t record = RecordNumber(j, index_.Name());
@@ -183,6 +184,24 @@ class LineDataBase {
       j = next;
     }
     return read;
+  }
+
+  // The first and the last of the points ReadLinePoints reads, without those
+  // between them where the point numbers are whole; none when it reads none.
+  std::optional<std::array<CoordinatePair<T>, 2>> ReadLineEnds(const LineIndexRecord& line) {
+    std::uint8_t record[kPointRecordLength];
+    if (const std::optional<LinePointsRead> whole = WholeRange(line)) {
+      if (whole->count == 0) return std::nullopt;
+      points_.Read(whole->last_record_read - whole->count + 1, record);
+      const CoordinatePair<T> first = DecodePointRecord(record);
+      points_.Read(whole->last_record_read, record);
+      return std::array<CoordinatePair<T>, 2>{first, DecodePointRecord(record)};
+    }
+    const LinePointsRead read = ReadLinePointRecords(line, ends_);
+    if (read.count == 0) return std::nullopt;
+    return std::array<CoordinatePair<T>, 2>{
+        DecodePointRecord(ends_.data()),
+        DecodePointRecord(ends_.data() + static_cast<std::size_t>(read.count - 1) * kPointRecordLength)};
   }
 
   // count point records into first and second, grown as needed.
@@ -282,6 +301,26 @@ class LineDataBase {
     return replacement_ ? replacement_->Add(name) : files.OpenForReading(name);
   }
 
+  // How a range of whole point numbers from 1 to 2^24 reads (the records
+  // last_record_read - count + 1 ... last_record_read); none for another.
+  std::optional<LinePointsRead> WholeRange(const LineIndexRecord& line) const {
+    const float start = line.FirstPoint;
+    const float last = line.LastPoint;
+    if (!(start == std::floor(start) && start >= 1.0f && start <= kLargestExactRecord)) return std::nullopt;
+    LinePointsRead read;
+    const std::int64_t from = static_cast<std::int64_t>(start);
+    std::int64_t to = static_cast<std::int64_t>(std::min(std::floor(last), kLargestExactRecord));
+    if (to > points_.RecordsPresent()) {
+      to = points_.RecordsPresent();
+      read.cut = true;
+    } else if (last > kLargestExactRecord) {
+      read.cut = read.at_record_limit = true;
+    }
+    read.count = static_cast<std::int32_t>(std::max<std::int64_t>(to - from + 1, 0));
+    read.last_record_read = read.count > 0 ? from + read.count - 1 : 0;
+    return read;
+  }
+
   static void Reserve(std::vector<T>& first, std::vector<T>& second, std::int32_t count) {
     if (first.size() < static_cast<std::size_t>(count)) {
       const std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(count), 2 * first.size());
@@ -308,6 +347,7 @@ class LineDataBase {
   // Left as zero bytes until the first line record is written.
   std::array<std::uint8_t, kIndexRecordLength> index_buffer_{};
   std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint8_t> ends_;  // a line of fractional point numbers, for ReadLineEnds
 };
 
 // Output allocation: lines numbered 1, 2, ... in the order written, their

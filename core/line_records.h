@@ -32,6 +32,35 @@ std::int64_t RecordNumber(float number, const std::string& file);
 // header claims, and no further than 2^24, where a single line number no
 // longer steps by 1.
 std::int64_t LinesToVisit(float line_count, std::int64_t line_records_present);
+// The lines LineCount claims, as a pass would visit them were their records
+// all present: LinesToVisit without the records.
+std::int64_t LinesClaimed(float line_count);
+
+// Where the files of an input base end short: of their leading records, of
+// the lines its index header claims, or inside a record. A pass reads such a
+// base as far as it goes.
+struct BaseDamage {
+  bool index_header_cut = false;  // the index file ends before the end of record 1
+  float line_count = 0;           // as the header holds it
+  std::int64_t lines_claimed = 0;
+  std::int64_t line_records_present = 0;  // a last one partly present counted
+  // The line whose record the index file ends inside, when it is one of
+  // those claimed; 0 for none.
+  std::int64_t line_record_cut = 0;
+  bool leading_point_records_cut = false;  // the point file ends before the end of record 5
+  std::int64_t point_record_cut = 0;       // the point record the point file ends inside; 0 for none
+
+  bool LinesMissing() const { return line_records_present < lines_claimed; }
+  bool Any() const {
+    return index_header_cut || LinesMissing() || line_record_cut > 0 || leading_point_records_cut ||
+           point_record_cut > 0;
+  }
+};
+
+// The damage told by the sizes of the files: the records each holds (a last
+// one partly present counted) and whether it ends inside one.
+BaseDamage DamageOfBase(float line_count, std::int64_t index_records, bool index_ends_inside,
+                        std::int64_t point_records, bool points_end_inside);
 
 // How a line's point range (FirstPoint ... LastPoint) is read. The tests run
 // in the order non-positive, reversed, record 0.

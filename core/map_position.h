@@ -4,7 +4,8 @@
 // the equator and a longitude within 360 degrees of the prime meridian (a
 // line may run on past the date line either way). A pair outside, such as
 // the x, y of a drawing taken for degrees, is no position on the globe. And
-// when two positions are the same point.
+// when two positions are the same point, and on which side of the date line a
+// point is written.
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,18 @@ inline double LongitudeDifference(double to, double from) {
     difference += 360.0;
   }
   return difference;
+}
+
+// A longitude brought within 180 degrees of the longitude it stands for, by
+// whole turns: a kept point comes back from a projection's inverse with its
+// longitude in [-180, 180], perhaps on the other side of the date line than
+// it was read (179.99999999999997 as -180), and is written on the side it was
+// read on. A longitude within 180 degrees of the one read, or no number, is
+// returned as it is.
+inline double LongitudeBeside(double longitude, double read) {
+  const double difference = longitude - read;
+  if (!(std::fabs(difference) > 180.0) || !std::isfinite(difference)) return longitude;
+  return longitude - 360.0 * std::round(difference / 360.0);
 }
 
 // Whether a and b are the same point, by kSamePointDegrees; never when a

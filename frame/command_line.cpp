@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "core/line_kind.h"
+#include "platform/console.h"
 #include "platform/flag_console.h"
 #include "platform/quoted_text.h"
 #include "platform/terminal_console.h"
@@ -68,7 +70,14 @@ std::string Footer(const FilterTexts& texts, const std::optional<AnswerFlag>& fl
          "With flags it asks nothing: " +
          required +
          " are required, the lines it\n"
-         "prints go to standard output, failures to standard error.\n"
+         "prints go to standard output, its warnings (a damaged input base, lines cut,\n"
+         "lines written as read, a code that selects no line) and failures to standard\n"
+         "error.\n"
+         "\n"
+         "Exit status: 0 a clean run; 3 the new base is in place, but the input base is\n"
+         "damaged; 4 the new base is in place, with warnings; 1 a failure, the old base\n"
+         "unchanged; 2 a usage mistake; 128 + N the signal N. At a terminal a run that\n"
+         "finishes gives 0.\n"
          "\n"
          "Kinds of line, by code:\n" +
          KindRow(core::CodeRangeText(core::kWholeLineCodes, " to "), "thinned as one line") +
@@ -78,6 +87,37 @@ std::string Footer(const FilterTexts& texts, const std::optional<AnswerFlag>& fl
          "\n"
          "The user guide: " +
          guide_page;
+}
+
+// The codes of the passes, as the flag lists them.
+std::vector<std::string> CodesListed(const std::string& codes) {
+  std::vector<std::string> listed;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = codes.find(',', start);
+    listed.push_back(codes.substr(start, comma - start));
+    if (comma == std::string::npos) return listed;
+    start = comma + 1;
+  }
+}
+
+// What is wrong with a list of codes that goes on after the code that ends
+// the run (-1 after its pass over all lines, 0 at once): the codes after it
+// would never be used. Empty when nothing is.
+std::string CodesAfterTheEnd(const std::string& codes) {
+  if (std::string(platform::TrimBlanks(codes)) == "all") return "";
+  const std::vector<std::string> listed = CodesListed(codes);
+  for (std::size_t i = 0; i + 1 < listed.size(); ++i) {
+    const std::optional<float> code = platform::ParseSingleReply(listed[i]);
+    if (!code || (*code != -1.0f && *code != 0.0f)) continue;
+    std::string after;
+    for (std::size_t k = i + 1; k < listed.size(); ++k) {
+      after += (after.empty() ? "" : ",") + std::string(platform::TrimBlanks(listed[k]));
+    }
+    return "--codes " + codes + ": the run ends at " + std::string(platform::TrimBlanks(listed[i])) +
+           (*code == 0.0f ? "" : " (all lines)") + ", so " + after + " after it would never be used";
+  }
+  return "";
 }
 
 // The answers of the dialogue the flags stand for, in its order.
@@ -90,13 +130,7 @@ std::vector<platform::FlagConsole::Answer> Answers(const Flags& flags,
     answers.push_back({"-1", "--codes"});
     return answers;
   }
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = flags.codes.find(',', start);
-    answers.push_back({flags.codes.substr(start, comma - start), "--codes"});
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
+  for (const std::string& code : CodesListed(flags.codes)) answers.push_back({code, "--codes"});
   answers.push_back({"0", "--codes"});
   return answers;
 }
@@ -133,7 +167,7 @@ int FilterMain(int argc, const char* const* argv, platform::FileSystem& files, F
   app.add_option("-c,--codes", flags.codes, "codes of the passes in order (5,450), or all (default)")
       ->type_name("LIST");
   app.add_flag("--overwrite", flags.overwrite, "replace an existing output base");
-  app.add_flag("--quiet", flags.quiet, "print nothing but failures");
+  app.add_flag("--quiet", flags.quiet, "no summary: only warnings and failures, on standard error");
   app.add_option(
          "--threads", flags.threads,
          "threads, 1-" + std::to_string(kMostThreads) + " (else " + kThreadsVariable + ", or all cores)")
@@ -174,6 +208,9 @@ int FilterMain(int argc, const char* const* argv, platform::FileSystem& files, F
     std::string names;
     for (const std::string& option : missing) names += (names.empty() ? "" : ", ") + option;
     return UsageMistake(name, "without a dialogue these are required: " + names, usage);
+  }
+  if (const std::string mistake = CodesAfterTheEnd(flags.codes); !mistake.empty()) {
+    return UsageMistake(name, mistake, usage);
   }
   request.replace_existing_output = flags.overwrite;
   platform::FlagConsole console(Answers(flags, answer_flag), flags.quiet);

@@ -133,9 +133,9 @@ std::string AskOutputBase(platform::Console& console, platform::FileSystem& file
   }
 }
 
-// The summary at the finish: what the passes read and wrote.
-void ShowSummary(platform::Console& console, const PassCounts& counts, float lines_written,
-                 std::int64_t points_written) {
+// The lines and points the passes read and wrote.
+void ShowCounts(platform::Console& console, const PassCounts& counts, float lines_written,
+                std::int64_t points_written) {
   console.PrintNumber(static_cast<double>(counts.lines_read));
   console.Print("LINES READ,");
   console.PrintNumber(lines_written);
@@ -151,6 +151,58 @@ void ShowSummary(platform::Console& console, const PassCounts& counts, float lin
   std::snprintf(share, sizeof share, "%.1f%%",
                 100.0 * static_cast<double>(points_written) / static_cast<double>(counts.points_read));
   console.PrintLine("POINTS WRITTEN, " + std::string(share) + " KEPT");
+}
+
+constexpr std::string_view kDamaged = "THE INPUT DATA BASE IS DAMAGED: ";
+
+// The lines that say where the input base's files end short, as warnings.
+void ShowDamage(platform::Console& warnings, const core::BaseDamage& damage) {
+  if (damage.index_header_cut) {
+    warnings.PrintLine(std::string(kDamaged) + "ITS INDEX FILE ENDS BEFORE THE END OF ITS HEADER");
+  }
+  if (damage.LinesMissing()) {
+    warnings.PrintLine(std::string(kDamaged) + "ITS INDEX HEADER CLAIMS " +
+                       platform::NumberDigits(damage.line_count) +
+                       " LINES, ITS INDEX FILE HOLDS THE RECORDS OF " +
+                       platform::NumberDigits(static_cast<double>(damage.line_records_present)));
+  }
+  if (damage.line_record_cut > 0) {
+    warnings.PrintLine(std::string(kDamaged) + "ITS INDEX FILE ENDS INSIDE THE RECORD OF LINE " +
+                       platform::NumberDigits(static_cast<double>(damage.line_record_cut)));
+  }
+  if (damage.leading_point_records_cut) {
+    warnings.PrintLine(std::string(kDamaged) +
+                       "ITS POINT FILE ENDS BEFORE THE END OF ITS HEADER BLOCK AND CONTROL POINTS");
+  }
+  if (damage.point_record_cut > 0) {
+    warnings.PrintLine(std::string(kDamaged) + "ITS POINT FILE ENDS INSIDE POINT RECORD " +
+                       platform::NumberDigits(static_cast<double>(damage.point_record_cut)));
+  }
+}
+
+// The summary at the finish: what the passes read and wrote, then, as
+// warnings, what the input base lacked and the lines written as read.
+void ShowSummary(platform::Console& console, const PassCounts& counts, const core::BaseDamage& damage,
+                 float lines_written, std::int64_t points_written) {
+  ShowCounts(console, counts, lines_written, points_written);
+  platform::Console& warnings = console.Warnings();
+  if (counts.lines_cut > 0 || counts.lines_not_read > 0) {
+    warnings.PrintNumber(static_cast<double>(counts.lines_cut));
+    warnings.Print("LINES CUT,");
+    warnings.PrintNumber(static_cast<double>(counts.lines_not_read));
+    warnings.PrintLine("LINES NOT READ: THEIR RANGES RUN PAST THE LAST POINT RECORD");
+  }
+  if (counts.lines_written_as_read > 0) {
+    std::string named;
+    for (const float line : counts.written_as_read) {
+      named += (named.empty() ? "" : ", ") + platform::NumberDigits(line);
+    }
+    if (counts.lines_written_as_read > static_cast<std::int64_t>(counts.written_as_read.size()))
+      named += ", ...";
+    warnings.PrintNumber(static_cast<double>(counts.lines_written_as_read));
+    warnings.PrintLine("LINES WRITTEN AS READ, UNTHINNED: " + named);
+  }
+  ShowDamage(warnings, damage);
 }
 
 template <typename T>
@@ -202,8 +254,8 @@ std::string FailureReport(const std::string& failure) {
 }
 
 template <typename T>
-void RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
-               const RunSettings& settings) {
+RunOutcome RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
+                     const RunSettings& settings) {
   const FilterTexts texts = program.Texts();
   const bool dialogue = console.ShowsDialogue();
   if (dialogue) ShowTitleScreen(console, texts.title);
@@ -222,6 +274,9 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
   const core::BaseHeaders<T> headers = input.ReadBaseHeaders();
   core::LineDataBase<T> output(files, output_name, core::LineDataBase<T>::Use::kOutput);
   core::LineWriter<T> writer(output);
+  // Said before the first pass: the pass reads what is there.
+  const core::BaseDamage damage = input.Damage(headers.LineCount);
+  ShowDamage(console.Warnings(), damage);
   if (dialogue) console.MoveCursor(24, 1);
 
   const std::int64_t lines = input.LinesToVisit(headers.LineCount);
@@ -240,10 +295,13 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
     slot->work = program.MakeLineWork(slot->console, line_threads);
   }
   PassCounts counts;
+  bool code_without_lines = false;
   for (;;) {
     const float selected_code = console.ReadSingleOrEnd(kCodePrompt).value_or(0.0f);
     if (selected_code == 0.0f) break;
+    counts.lines_of_code = 0;
     counts.lines_not_holding = 0;
+    program.BeforePass(console.Warnings(), input, lines, selected_code);
     const Pass<T> pass{input, writer, console, selected_code, squared_tolerance, lines, counts, dialogue};
     if (threaded) {
       arena->execute([&] { RunPassInStages(pass, slots); });
@@ -252,18 +310,27 @@ void RunFilter(platform::Console& console, platform::FileSystem& files, FilterPr
     }
     if (dialogue) console.EndLine();
     if (counts.lines_not_holding > 0) {
-      console.PrintNumber(static_cast<double>(counts.lines_not_holding));
-      console.PrintLine(texts.not_holding);
+      console.Warnings().PrintNumber(static_cast<double>(counts.lines_not_holding));
+      console.Warnings().PrintLine(texts.not_holding);
     }
     if (selected_code == -1.0f) break;
+    // A mistyped code, or a base without such lines: the pass wrote nothing.
+    if (counts.lines_of_code == 0) {
+      console.Warnings().PrintLine("CODE " + platform::NumberDigits(selected_code) + " SELECTS NO LINE");
+      code_without_lines = true;
+    }
   }
 
   writer.WriteHeaders(headers);
   output.Close();
   input.Close();
-  ShowSummary(console, counts, writer.LinesWritten(),
+  ShowSummary(console, counts, damage, writer.LinesWritten(),
               static_cast<std::int64_t>(writer.PointRecordsUsed() - core::kReservedPointRecords));
   console.Flush();
+  RunOutcome outcome;
+  outcome.damaged_input = damage.Any() || counts.lines_cut > 0 || counts.lines_not_read > 0;
+  outcome.warnings = counts.lines_written_as_read > 0 || code_without_lines;
+  return outcome;
 }
 
 template <typename T>
@@ -273,8 +340,12 @@ int RunFilterMain(platform::Console& console, platform::FileSystem& files, Filte
   std::string report;
   try {
     const int threads = request.threads ? *request.threads : ThreadCount(request.thread_setting);
-    RunFilter(console, files, program, RunSettings{threads, request.replace_existing_output});
-    return 0;
+    const RunOutcome outcome =
+        RunFilter(console, files, program, RunSettings{threads, request.replace_existing_output});
+    // At a terminal the user has seen it all.
+    if (console.AnswersTyped()) return 0;
+    if (outcome.damaged_input) return kDamagedInputStatus;
+    return outcome.warnings ? kWarningsStatus : 0;
   } catch (const platform::FileInUse&) {
     // The other run's files are left alone: nothing was written.
     report = std::string(kInUse) + "\n";
@@ -292,10 +363,10 @@ int RunFilterMain(platform::Console& console, platform::FileSystem& files, Filte
   return 1;
 }
 
-template void RunFilter<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&,
-                               const RunSettings&);
-template void RunFilter<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&,
-                                const RunSettings&);
+template RunOutcome RunFilter<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&,
+                                     const RunSettings&);
+template RunOutcome RunFilter<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&,
+                                      const RunSettings&);
 template int RunFilterMain<float>(platform::Console&, platform::FileSystem&, FilterProgram<float>&,
                                   const RunRequest&);
 template int RunFilterMain<double>(platform::Console&, platform::FileSystem&, FilterProgram<double>&,

@@ -37,6 +37,12 @@ struct FilterTexts {
   std::string_view tolerance_unit = {};
 };
 
+// Whether a pass for selected_code (-1: all lines) takes a line of
+// line_code; it writes it when its point numbers are both positive.
+inline bool SelectsCode(float selected_code, float line_code) {
+  return selected_code == -1.0f || selected_code == line_code;
+}
+
 // The answer a program asks between the output base and the tolerance, as
 // the flag that gives it on the command line.
 struct AnswerFlag {
@@ -88,6 +94,10 @@ class FilterProgram {
   // thinning of a long line may use the threads of the run.
   virtual std::unique_ptr<LineWork<T>> MakeLineWork(platform::Console& console,
                                                     const core::LineThreads& threads) = 0;
+  // Before the pass over lines 1 ... lines for selected_code (-1: all): may
+  // look at the lines the pass will treat and warn of what it foresees.
+  virtual void BeforePass(platform::Console& /*warnings*/, core::LineDataBase<T>& /*input*/,
+                          std::int64_t /*lines*/, float /*selected_code*/) {}
 };
 
 // The environment variable that sets the number of threads of a run.
@@ -113,10 +123,26 @@ struct RunSettings {
 };
 constexpr std::int64_t kThreadedPoints = 50000;
 
+// How a session that finished went, beyond its output base, which is in
+// place.
+struct RunOutcome {
+  // The input base is damaged: its files end short of what its header or
+  // its lines claim (lines missing, lines cut or not read).
+  bool damaged_input = false;
+  // Lines written as read, or a code that selected no line.
+  bool warnings = false;
+};
+
 // Runs one whole filter session. Failures stop it with platform::RunFailure.
 template <typename T>
-void RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
-               const RunSettings& settings = {});
+RunOutcome RunFilter(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
+                     const RunSettings& settings = {});
+
+// The exit statuses of a session that finished with its output base in
+// place, when its answers were not typed at a terminal (piped in, or given
+// as flags), but for 0: a clean run.
+constexpr int kDamagedInputStatus = 3;  // RunOutcome::damaged_input
+constexpr int kWarningsStatus = 4;      // RunOutcome::warnings, the input whole
 
 // The line printed when a line's range runs past what can be read: past the
 // end of the point file, or past the last record number a single holds.
@@ -133,7 +159,8 @@ struct RunRequest {
 };
 
 // RunFilter with the console's report of a failure on standard error; the
-// exit status of the program: 0 after a normal finish, 1 after a failure.
+// exit status of the program: 0 after a normal finish (or
+// kDamagedInputStatus, kWarningsStatus), 1 after a failure.
 template <typename T>
 int RunFilterMain(platform::Console& console, platform::FileSystem& files, FilterProgram<T>& program,
                   const RunRequest& request);

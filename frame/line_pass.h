@@ -49,11 +49,24 @@ struct LineSlot {
   std::unique_ptr<LineWork<T>> work;
 };
 
+// Lines written as read that the summary names.
+constexpr std::size_t kWrittenAsReadNamed = 5;
+
 // What the passes of a run did, counted as the lines are written.
 struct PassCounts {
-  std::int64_t lines_read = 0;         // of the selected codes, as often as selected
-  std::int64_t points_read = 0;        // of those lines
-  std::int64_t lines_not_holding = 0;  // in this pass: LineWork::Result::kNotHolding
+  // Of the selected codes, as often as selected, but for those not read.
+  std::int64_t lines_read = 0;
+  std::int64_t points_read = 0;     // of those lines
+  std::int64_t lines_cut = 0;       // read up to the end of the point file, or the last record number
+  std::int64_t lines_not_read = 0;  // their range lies wholly past the end of the point file
+  // Not LineWork::Result::kTreated, and the numbers of the first of them,
+  // as written.
+  std::int64_t lines_written_as_read = 0;
+  std::vector<float> written_as_read;
+  // In this pass: lines of the selected code, and those written as read for
+  // LineWork::Result::kNotHolding.
+  std::int64_t lines_of_code = 0;
+  std::int64_t lines_not_holding = 0;
 };
 
 // What a pass works with.
@@ -76,7 +89,7 @@ void ReadLine(const Pass<T>& pass, LineSlot<T>& slot, std::int64_t number) {
   slot.read_failure = nullptr;
   slot.work_failure = nullptr;
   slot.record = pass.input.ReadLineIndex(slot.number);
-  slot.of_selected_code = pass.selected_code == -1.0f || pass.selected_code == slot.record.LineCode;
+  slot.of_selected_code = SelectsCode(pass.selected_code, slot.record.LineCode);
   slot.selected =
       slot.of_selected_code && core::ClassifyPointRange(slot.record) != core::LineState::kNonPositive;
   if (!slot.selected) return;
@@ -113,17 +126,30 @@ void WorkOnLine(const Pass<T>& pass, LineSlot<T>& slot) {
 template <typename T>
 void WriteLine(const Pass<T>& pass, LineSlot<T>& slot) {
   if (slot.read_failure) std::rethrow_exception(slot.read_failure);
-  if (slot.of_selected_code) ++pass.counts.lines_read;
+  PassCounts& counts = pass.counts;
+  const bool not_read = slot.selected && slot.read.cut && slot.read.count == 0;
+  if (slot.of_selected_code) {
+    ++counts.lines_of_code;
+    if (!not_read) ++counts.lines_read;
+  }
   if (slot.selected) {
-    if (slot.read.cut) pass.console.PrintLine(CutLineMessage(slot.number, slot.read));
+    platform::Console& warnings = pass.console.Warnings();
+    if (slot.read.cut) {
+      warnings.PrintLine(CutLineMessage(slot.number, slot.read));
+      ++(not_read ? counts.lines_not_read : counts.lines_cut);
+    }
     if (slot.kind != core::LineKind::kCopied && !slot.work_failure) {
       while (!slot.work->Settle(pass.console)) WorkOnLine(pass, slot);
     }
-    slot.console.ShowOn(pass.console);
+    slot.console.ShowOn(warnings);
     if (slot.work_failure) std::rethrow_exception(slot.work_failure);
     pass.writer.WriteLineRecords(slot.records_out.data(), slot.line.count, slot.encoded, slot.record);
-    pass.counts.points_read += slot.read.count;
-    if (slot.result == LineWork<T>::Result::kNotHolding) ++pass.counts.lines_not_holding;
+    counts.points_read += slot.read.count;
+    if (slot.kind != core::LineKind::kCopied && slot.result != LineWork<T>::Result::kTreated) {
+      if (counts.written_as_read.size() < kWrittenAsReadNamed) counts.written_as_read.push_back(slot.number);
+      ++counts.lines_written_as_read;
+      if (slot.result == LineWork<T>::Result::kNotHolding) ++counts.lines_not_holding;
+    }
   }
   if (pass.counter) {
     pass.console.MoveCursor(25, 1);

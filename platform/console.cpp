@@ -72,15 +72,21 @@ std::string_view TrimBlanks(std::string_view text) {
 std::optional<float> ParseSingleReply(std::string_view reply) { return ParseReply<float>(reply); }
 std::optional<double> ParseDoubleReply(std::string_view reply) { return ParseReply<double>(reply); }
 
-void Console::PrintNumber(double value) {
+std::string NumberDigits(double value) {
   char digits[64];
   if (value == std::nearbyint(value) && std::fabs(value) < 1e15) {
     std::snprintf(digits, sizeof digits, "%.0f", std::fabs(value));
   } else {
     std::snprintf(digits, sizeof digits, "%.7G", std::fabs(value));
   }
-  std::string text = std::signbit(value) && value != 0 ? "-" : " ";
+  std::string text = std::signbit(value) && value != 0 ? "-" : "";
   text += digits;
+  return text;
+}
+
+void Console::PrintNumber(double value) {
+  std::string text = NumberDigits(value);
+  if (text.front() != '-') text.insert(text.begin(), ' ');
   text += ' ';
   Print(text);
 }

@@ -43,6 +43,11 @@ class Console {
   // prompts after it. Returns when the prompt is to be asked again.
   virtual void RefuseAnswer(std::string_view prompt, std::string_view answer,
                             std::initializer_list<std::string_view> lines);
+  // Where the warnings of a run go: what a user must know of it even when
+  // nothing else is shown (a damaged input base, lines cut or written as
+  // read). This console itself, on the screen or in the transcript; a run
+  // given its answers by flags sends them to standard error.
+  virtual Console& Warnings() { return *this; }
 
   void PrintLine(std::string_view text) {
     Print(text);
@@ -66,6 +71,10 @@ class Console {
   template <typename T>
   std::optional<T> ReadNumberOrEnd(std::string_view prompt);
 };
+
+// The digits of a number in the plain number form, without its blanks:
+// "45", "-3", "99.5".
+std::string NumberDigits(double value);
 
 // The text of a reply without its surrounding blanks (spaces and tabs).
 std::string_view TrimBlanks(std::string_view text);

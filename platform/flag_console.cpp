@@ -1,5 +1,7 @@
 #include "platform/flag_console.h"
 
+#include <cstdio>
+
 #include "platform/failure.h"
 #include "platform/quoted_text.h"
 #include "platform/standard_output.h"
@@ -26,6 +28,13 @@ void FlagConsole::EndLine() {
 void FlagConsole::Flush() {
   WriteToStandardOutput(output_);
   output_.clear();
+}
+
+void FlagConsole::ErrorLines::EndLine() {
+  line_ += '\n';
+  std::fwrite(line_.data(), 1, line_.size(), stderr);
+  std::fflush(stderr);
+  line_.clear();
 }
 
 std::optional<std::string> FlagConsole::ReadLine(std::string_view) {

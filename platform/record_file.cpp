@@ -24,6 +24,11 @@ std::int64_t RecordFile::RecordsPresent() const {
   return static_cast<std::int64_t>((size + record_length_ - 1) / record_length_);
 }
 
+bool RecordFile::EndsInsideARecord() const {
+  const std::uint64_t size = std::max<std::uint64_t>(file_size_, pending_offset_ + pending_.size());
+  return size % record_length_ != 0;
+}
+
 void RecordFile::ReadBytes(std::uint64_t offset, std::size_t size, std::uint8_t* data) {
   const std::uint64_t end = offset + size;
   if (!pending_.empty() && offset < pending_offset_ + pending_.size() && end > pending_offset_) {

@@ -24,6 +24,8 @@ class RecordFile {
   std::size_t RecordLength() const { return record_length_; }
   // Records the file holds; a last record that is only partly present counts.
   std::int64_t RecordsPresent() const;
+  // Whether the file ends inside its last record, part of which is missing.
+  bool EndsInsideARecord() const;
 
   // record >= 1 in all of these.
   void Read(std::int64_t record, std::uint8_t* data) { ReadRun(record, 1, data); }

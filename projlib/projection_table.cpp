@@ -2,6 +2,8 @@
 
 #include "projlib/projection_table.h"
 
+#include "projlib/projection_description.h"
+
 #include "projlib/albers.h"
 #include "projlib/equidistant_conic.h"
 #include "projlib/lambert_conformal_conic.h"
@@ -36,15 +38,30 @@ constexpr ParameterEntry kScaleAndThreePositions[] = {
     {kLongitude, "longitude of the second point"},
 };
 
+// Where the projections of each layout are centred, from the slots the
+// layout fills.
+std::string OnCentralMeridian(const ProjectionParameters& p) {
+  return "central meridian " + LongitudeText(p[3]);
+}
+std::string OnParallelsAndMeridian(const ProjectionParameters& p) {
+  return "standard parallels " + LatitudeText(p[3]) + " and " + LatitudeText(p[4]) + ", central meridian " +
+         LongitudeText(p[5]);
+}
+std::string OnCentralLine(const ProjectionParameters& p) {
+  return "central line from " + LatitudeText(p[6]) + " " + LongitudeText(p[7]) + " to " + LatitudeText(p[8]) +
+         " " + LongitudeText(p[9]);
+}
+
 constexpr ProjectionEntry kProjections[] = {
-    {1, kCentralMeridianAndScale, &Make<TransverseMercator>},
-    {6, kCentralMeridianAndScale, &Make<TransverseMercator>},
-    {2, kStandardParallelsAndMeridian, &Make<Albers>},
-    {3, kStandardParallelsAndMeridian, &Make<LambertConformalConic>},
-    {8, kStandardParallelsAndMeridian, &Make<EquidistantConic>},
-    {4, kCentralMeridian, &Make<Mercator>},
-    {5, kCentralMeridian, &Make<Polyconic>},
-    {7, kScaleAndThreePositions, &Make<ObliqueMercator>},
+    {1, kCentralMeridianAndScale, &Make<TransverseMercator>, "transverse Mercator", &OnCentralMeridian},
+    {6, kCentralMeridianAndScale, &Make<TransverseMercator>, "transverse Mercator", &OnCentralMeridian},
+    {2, kStandardParallelsAndMeridian, &Make<Albers>, "Albers equal-area conic", &OnParallelsAndMeridian},
+    {3, kStandardParallelsAndMeridian, &Make<LambertConformalConic>, "Lambert conformal conic",
+     &OnParallelsAndMeridian},
+    {8, kStandardParallelsAndMeridian, &Make<EquidistantConic>, "equidistant conic", &OnParallelsAndMeridian},
+    {4, kCentralMeridian, &Make<Mercator>, "Mercator", &OnCentralMeridian},
+    {5, kCentralMeridian, &Make<Polyconic>, "polyconic", &OnCentralMeridian},
+    {7, kScaleAndThreePositions, &Make<ObliqueMercator>, "oblique Mercator", &OnCentralLine},
 };
 
 constexpr bool EveryLayoutFitsTheSlots() {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "projlib/projection_unit.h"
@@ -24,11 +25,15 @@ struct ParameterEntry {
 };
 
 // A row of the dispatch table: a projection code, the items its parameter
-// file holds after the axes, in order (they fill slots 3 on), and its unit.
+// file holds after the axes, in order (they fill slots 3 on), its unit, its
+// name, and where it is centred, told from its slots ("central meridian
+// 75 W").
 struct ProjectionEntry {
   int code;
   std::span<const ParameterEntry> items;
   std::unique_ptr<ProjectionUnit> (*make)();
+  std::string_view name;  // "transverse Mercator"
+  std::string (*centre)(const ProjectionParameters& parameters);
 };
 
 // The row of a projection code; null for a code no projection has.

@@ -1,14 +1,18 @@
 #include "takvur/map_filter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "core/line_data_base.h"
+#include "core/line_kind.h"
 #include "core/map_position.h"
+#include "platform/memory_console.h"
 #include "platform/quoted_text.h"
 #include "platform/text_items.h"
+#include "projlib/projection_description.h"
 #include "projlib/projection_parameters.h"
 
 namespace takvur {
@@ -21,6 +25,57 @@ constexpr double kPlaneScale = 1000.0;
 constexpr std::string_view kParameterPrompt = "ENTER FILENAME OF PROJECTION PARAMETERS: ";
 constexpr std::string_view kOpenFailed = "AN ERROR HAS OCCURRED OPENING PROJECTION PARAMETERS FILE";
 constexpr std::string_view kReentry = "RETURNING TO ALLOW RE-ENTRY.";
+
+// The console's texts are upper case.
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// The projection set up, the unit of its axes and what the tolerance is
+// measured in: "TRANSVERSE MERCATOR, AXES IN KILOMETRES: THE TOLERANCE IS IN
+// METRES".
+std::string ProjectionEcho(int code, const projlib::ProjectionParameters& parameters) {
+  std::string unit;
+  switch (projlib::UnitOfAxes(parameters)) {
+    case projlib::AxesUnit::kKilometres:
+      unit = "AXES IN KILOMETRES: THE TOLERANCE IS IN METRES";
+      break;
+    case projlib::AxesUnit::kMetres:
+      unit = "AXES IN METRES: THE TOLERANCE IS IN MILLIMETRES";
+      break;
+    case projlib::AxesUnit::kOther:
+      unit = "AXES OF " + platform::NumberDigits(parameters[1]) +
+             ": THE TOLERANCE IS IN THOUSANDTHS OF THEIR UNIT";
+      break;
+  }
+  return Upper(projlib::ProjectionName(code)) + ", " + unit;
+}
+
+// The latitudes and longitudes of points, as a box.
+struct Extent {
+  double south = 0, north = 0, west = 0, east = 0;
+  bool empty = true;
+
+  void Add(double latitude, double longitude) {
+    if (empty) {
+      south = north = latitude;
+      west = east = longitude;
+      empty = false;
+      return;
+    }
+    south = std::min(south, latitude);
+    north = std::max(north, latitude);
+    west = std::min(west, longitude);
+    east = std::max(east, longitude);
+  }
+  std::string Text() const {
+    return projlib::LatitudeText(south) + " TO " + projlib::LatitudeText(north) + ", " +
+           projlib::LongitudeText(west) + " TO " + projlib::LongitudeText(east);
+  }
+};
 
 }  // namespace
 
@@ -56,7 +111,10 @@ void MapFilter::AskBeforeTolerance(platform::Console& console, platform::FileSys
     // that cannot transform.
     projlib::ProjectionModule module(console);
     int previous_projection_code = 0;
-    if (known && module.Prepare(previous_projection_code, projection_code_, projection_parameters_)) return;
+    if (known && module.Prepare(previous_projection_code, projection_code_, projection_parameters_)) {
+      console.PrintLine(ProjectionEcho(projection_code_, projection_parameters_));
+      return;
+    }
     // The message of an unknown code stands on row 25.
     if (!known) console.EndLine();
     console.RefuseAnswer(kParameterPrompt, name, {kOpenFailed, kReentry});
@@ -66,6 +124,51 @@ void MapFilter::AskBeforeTolerance(platform::Console& console, platform::FileSys
 std::unique_ptr<frame::LineWork<double>> MapFilter::MakeLineWork(platform::Console& console,
                                                                  const core::LineThreads& threads) {
   return std::make_unique<MapLineWork>(console, threads, projection_code_, projection_parameters_, run_);
+}
+
+void MapFilter::BeforePass(platform::Console& warnings, core::LineDataBase<double>& input, std::int64_t lines,
+                           float selected_code) {
+  // The messages of a failed step are the pass's to show, on its line.
+  platform::MemoryConsole quiet;
+  projlib::ProjectionModule module(quiet);
+  int previous_projection_code = 0;
+  module.Prepare(previous_projection_code, projection_code_, projection_parameters_);
+  // A point forward, scaled as the thinning scales it, and back, as the
+  // work on a line takes it.
+  const auto comes_back = [&](const core::CoordinatePair<double>& point) {
+    projlib::GeographicPoint geographic(point.second, point.first);
+    projlib::PlanePoint plane;
+    bool done = module.ProjectPoint(geographic, plane, previous_projection_code, projection_code_,
+                                    projlib::kForward, projection_parameters_);
+    const double x = plane[1] * kPlaneScale;
+    const double y = plane[2] * kPlaneScale;
+    plane[1] = x / kPlaneScale;
+    plane[2] = y / kPlaneScale;
+    done &= module.ProjectPoint(geographic, plane, previous_projection_code, projection_code_,
+                                projlib::kInverse, projection_parameters_);
+    return done && std::isfinite(x) && std::isfinite(y) &&
+           core::SameMapPoint({geographic[2], geographic[1]}, {point.first, point.second});
+  };
+  std::int64_t count = 0;
+  Extent ends;
+  for (std::int64_t i = 1; i <= lines; ++i) {
+    const core::LineIndexRecord record = input.ReadLineIndex(static_cast<float>(i));
+    if (!frame::SelectsCode(selected_code, record.LineCode) ||
+        core::KindOfCode(record.LineCode) == core::LineKind::kCopied ||
+        core::ClassifyPointRange(record) != core::LineState::kRead) {
+      continue;
+    }
+    const auto line_ends = input.ReadLineEnds(record);
+    if (!line_ends || (comes_back((*line_ends)[0]) && comes_back((*line_ends)[1]))) continue;
+    ++count;
+    for (const core::CoordinatePair<double>& end : *line_ends) ends.Add(end.first, end.second);
+  }
+  if (count == 0) return;
+  warnings.PrintNumber(static_cast<double>(count));
+  warnings.PrintLine("LINES WILL BE WRITTEN AS READ: THE PROJECTION DOES NOT HOLD AT THEIR ENDS");
+  warnings.PrintLine("THEIR ENDS: " + ends.Text());
+  warnings.PrintLine(Upper(projlib::ProjectionName(projection_code_) + ": " +
+                           projlib::ProjectionCentre(projection_code_, projection_parameters_)));
 }
 
 MapLineWork::MapLineWork(platform::Console& console, const core::LineThreads& threads, int projection_code,
@@ -105,7 +208,8 @@ MapLineWork::Result MapLineWork::TreatLine(core::LineKind kind, core::LineBuffer
   core::ThinByKind(kind, line, squared_tolerance, work_);
 
   // Each kept point, back through the inverse, is compared with the point as
-  // read that it was projected from.
+  // read that it was projected from, and written on its side of the date
+  // line.
   const std::int32_t* kept = work_.KeptIndices();
   bool back = true;
   for (std::int32_t k = 0; k < line.count; ++k) {
@@ -113,10 +217,10 @@ MapLineWork::Result MapLineWork::TreatLine(core::LineKind kind, core::LineBuffer
     plane_point_[2] = line.second[k] / kPlaneScale;
     projected &= projection_.ProjectPoint(geographic_point_, plane_point_, previous_projection_code_,
                                           projection_code_, projlib::kInverse, projection_parameters_);
-    line.first[k] = geographic_point_[2];
-    line.second[k] = geographic_point_[1];
     const core::CoordinatePair<double> read = core::LineDataBase<double>::DecodePointRecord(
         records + static_cast<std::size_t>(kept[k]) * core::LineDataBase<double>::kPointRecordLength);
+    line.first[k] = geographic_point_[2];
+    line.second[k] = core::LongitudeBeside(geographic_point_[1], read.second);
     back &= core::SameMapPoint({line.first[k], line.second[k]}, {read.first, read.second});
   }
 

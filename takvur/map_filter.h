@@ -67,6 +67,11 @@ class MapFilter : public frame::FilterProgram<double> {
   std::optional<frame::AnswerFlag> FlagBeforeTolerance() const override;
   std::unique_ptr<frame::LineWork<double>> MakeLineWork(platform::Console& console,
                                                         const core::LineThreads& threads) override;
+  // Warns of the lines of the pass whose first or last point does not come
+  // back from the projection where it was read: always kept by the
+  // thinning, it makes the line be written as read.
+  void BeforePass(platform::Console& warnings, core::LineDataBase<double>& input, std::int64_t lines,
+                  float selected_code) override;
 
  private:
   int projection_code_ = 0;

@@ -6,18 +6,25 @@
 // complete (platform::FileReplacement), so a failed import leaves no half
 // base and spoils no old one.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/line_data_base.h"
 #include "core/line_kind.h"
 #include "core/map_position.h"
+#include "linebase/bases/header_items.h"
 #include "linebase/bases/input_base.h"
 #include "linebase/bases/map_position_text.h"
 #include "linebase/bases/text_files.h"
+#include "platform/file_replacement.h"
 #include "platform/files.h"
+#include "platform/record_file.h"
 
 namespace linebase {
 
@@ -70,6 +77,21 @@ class BaseBuilder {
   core::BaseHeaders<T>& Headers() { return headers_; }
   std::int64_t LinesWritten() const { return lines_; }
   const PartsReport& Parts() const { return parts_; }
+
+  // Which of the header block and the control points the source (or an
+  // option) gave; the others stay zero.
+  void NoteGiven(const HeaderGiven& given) {
+    given_.header_block = given_.header_block || given.header_block;
+    given_.control_points = given_.control_points || given.control_points;
+  }
+  const HeaderGiven& Given() const { return given_; }
+
+  // The line field of the feature whose lines come next, none when it has
+  // none (or one that is no finite number). When every line came with one, Finish puts the lines in its order
+  // (those of one value in the order they came), and Reordered tells
+  // whether that changed their order.
+  void SetLineKey(std::optional<double> key) { key_ = key && std::isfinite(*key) ? key : std::nullopt; }
+  bool Reordered() const { return reordered_; }
 
   // One line; where names it in messages ("feature 3", "row 17").
   void AddLine(const std::vector<T>& first, const std::vector<T>& second, float code, float aux1, float aux2,
@@ -134,6 +156,10 @@ class BaseBuilder {
       CheckCoordinate(point.second, "a control point", 0);
     }
     try {
+      if (keyed_ && !std::is_sorted(placed_.begin(), placed_.end(),
+                                    [](const Placed& a, const Placed& b) { return a.key < b.key; })) {
+        PutInKeyOrder();
+      }
       writer_->WriteHeaders(headers_);
       base_->Close();
     } catch (const platform::RunFailure& failure) {
@@ -184,12 +210,56 @@ class BaseBuilder {
     record.LineCode = code;
     record.Auxiliary1 = aux1;
     record.Auxiliary2 = aux2;
+    const auto count = static_cast<std::int32_t>(first.size());
+    record.FirstPoint = writer_->PointRecordsUsed() + 1.0f;
     try {
-      writer_->WriteLine(first.data(), second.data(), static_cast<std::int32_t>(first.size()), record);
+      writer_->WriteLine(first.data(), second.data(), count, record);
     } catch (const platform::RunFailure& failure) {
       throw Failure(where + ": " + failure.what());
     }
     ++lines_;
+    if (!key_) {
+      keyed_ = false;
+      placed_.clear();
+    } else if (keyed_) {
+      placed_.push_back({*key_, count, record});
+    }
+  }
+
+  // The lines written again from point record 6 in the order of their keys:
+  // the points as they came are copied aside into a partial file of their
+  // own (removed at the end, as after a failure) and read back from there.
+  void PutInKeyOrder() {
+    constexpr std::size_t kRecordLength = core::LineDataBase<T>::kPointRecordLength;
+    constexpr float kChunkRecords = 65536.0f;
+    platform::FileReplacement aside_files(files_);
+    platform::RecordFile aside(aside_files.Add(files_.TemporaryName(name_ + ".LSF", "unordered")),
+                               kRecordLength);
+    std::vector<std::uint8_t> records;
+    const float used = writer_->PointRecordsUsed();
+    for (float from = core::kReservedPointRecords + 1.0f; from <= used; from += kChunkRecords) {
+      core::LineIndexRecord chunk;
+      chunk.FirstPoint = from;
+      chunk.LastPoint = std::min(used, from + kChunkRecords - 1.0f);
+      const core::LinePointsRead read = base_->ReadLinePointRecords(chunk, records);
+      aside.WriteRun(static_cast<std::int64_t>(from - core::kReservedPointRecords),
+                     static_cast<std::size_t>(read.count), records.data());
+    }
+    std::vector<std::size_t> order(placed_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return placed_[a].key < placed_[b].key; });
+    writer_ = std::make_unique<core::LineWriter<T>>(*base_);
+    for (const std::size_t k : order) {
+      const Placed& line = placed_[k];
+      records.resize(static_cast<std::size_t>(line.count) * kRecordLength);
+      if (line.count > 0) {
+        aside.ReadRun(static_cast<std::int64_t>(line.record.FirstPoint - core::kReservedPointRecords),
+                      static_cast<std::size_t>(line.count), records.data());
+      }
+      writer_->WriteLineRecords(records.data(), line.count, true, line.record);
+    }
+    reordered_ = true;
   }
 
   static void CheckSingle(float value, std::string_view what, const std::string& where) {
@@ -207,6 +277,13 @@ class BaseBuilder {
     }
   }
 
+  // A line written while every line had a key: where its points went.
+  struct Placed {
+    double key;
+    std::int32_t count;
+    core::LineIndexRecord record;  // FirstPoint: its first point record
+  };
+
   platform::FileSystem& files_;
   std::string name_;
   core::BaseHeaders<T> headers_;
@@ -216,6 +293,11 @@ class BaseBuilder {
   std::vector<T> first_, second_;            // the stored order of AddLineXY
   std::vector<T> ring_first_, ring_second_;  // the line of closed rings of AddPartsXY
   PartsReport parts_;
+  HeaderGiven given_;
+  std::optional<double> key_;
+  bool keyed_ = true;  // every line so far came with a key
+  std::vector<Placed> placed_;
+  bool reordered_ = false;
 };
 
 }  // namespace linebase

@@ -42,6 +42,11 @@ void RefuseWritingOver(platform::FileSystem& files, const BaseLocation& input, c
   }
 }
 
+std::string ShortName(const BaseLocation& location) {
+  const std::size_t slash = location.name.rfind('/');
+  return slash == std::string::npos ? location.name : location.name.substr(slash + 1);
+}
+
 std::string OutputBaseName(const std::string& given) {
   if (given.empty()) throw Failure("no output base named");
   return core::WithoutBaseExtension(given);

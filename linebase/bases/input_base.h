@@ -22,6 +22,10 @@ struct BaseLocation {
   std::uint64_t point_bytes = 0;
 };
 
+// The base's name without the folders before it ("COAST" for data/COAST):
+// the name an export and a GIS layer give it.
+std::string ShortName(const BaseLocation& location);
+
 // The base named BASE (or BASE.NDX / BASE.LSF); both files must exist and be
 // regular files. Creates nothing.
 BaseLocation LocateInputBase(platform::FileSystem& files, const std::string& given);

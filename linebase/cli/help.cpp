@@ -106,11 +106,14 @@ constexpr std::string_view kExportHelp = R"(usage: linebase export BASE OUT [OPT
 Writes the lines of BASE to OUT, by its extension:
   .geojson (or .json)  a FeatureCollection, one Feature a line: a LineString
                        (a Point for a one-point line, no geometry for a line
-                       without points), properties line, code, aux1, aux2.
+                       without points; a piece-code line a MultiLineString of
+                       its closed rings), properties line, code, aux1, aux2.
                        Map bases as [longitude, latitude]. The base's own
                        fields go in a member "linebase" of the collection:
-                       variant, base, header_block (hex) and control_points
-                       (four [x, y] or [longitude, latitude] positions).
+                       variant, base (its name), header_block (hex) and
+                       control_points (four [x, y] or [longitude, latitude]
+                       positions). GIS tools read every GeoJSON as degrees on
+                       WGS 84: give them a drawing base as .gpkg.
   .csv                 one row a point: line,code,point,x,y,aux1,aux2 (map
                        bases: longitude,latitude in place of x,y); a line
                        without points is one row with empty point and
@@ -126,13 +129,15 @@ Writes the lines of BASE to OUT, by its extension:
   any other            the vector format GDAL writes files of that extension
                        (.gpkg GeoPackage, .shp Shapefile, .fgb FlatGeobuf,
                        .kml, .gml ...), or the one --format names: one layer,
-                       a LineString feature a line with the fields line,
+                       a feature a line as in GeoJSON, with the fields line,
                        code, aux1, aux2. A map base is written in longitude,
                        latitude on WGS 84 geographic (the base holds no
-                       datum), a drawing base with no coordinate system. A
-                       first feature, line 0 without geometry, holds the
-                       base's own fields in its field linebase: "VARIANT HEX
-                       X1 Y1 X2 Y2 X3 Y3 X4 Y4".
+                       datum), a drawing base with no coordinate system. The
+                       base's own fields go into the layer's metadata
+                       (LINEBASE_VARIANT, LINEBASE_HEADER_BLOCK,
+                       LINEBASE_CONTROL_POINTS) of a GeoPackage, else into
+                       the file OUT.linebase beside the export (with, for
+                       FlatGeobuf, the lines without points).
 Coordinates are written in the shortest form that reads back as the same
 number, so that importing the GeoJSON or CSV gives the same base again, byte
 for byte, for any base that the filters or linebase wrote; so does importing
@@ -163,7 +168,10 @@ Writes the lines of IN as a new complete base BASE (files BASE.NDX and
 BASE.LSF): points from point record 6 on, lines numbered 1, 2, ... in the
 order they come, the headers with LineCount, ReservedPointRecords 5 and
 PointRecordsUsed. The header block and control points are zero unless IN
-carries them (as linebase export writes them) or the options give them.
+carries them (as linebase export writes them) or the options give them; a
+warning then says so. Where every feature of a GeoJSON or GDAL source has a
+number in its field "line", the lines are put in that order (a line on
+standard output says when that changed it).
 
 IN by its extension:
   .geojson (or .json)  a FeatureCollection, a Feature or a bare geometry.
@@ -203,7 +211,10 @@ IN by its extension:
                        aux2 from the fields of those names. A map base takes
                        longitude, latitude on WGS 84: a source on another
                        coordinate system is transformed to it. The base's own
-                       fields come from the feature export writes for them.
+                       fields come from the layer's metadata (LINEBASE_...),
+                       else from the file IN.linebase beside it, else from
+                       the first feature of an older export (line 0, no
+                       geometry, its field linebase "VARIANT HEX X1 Y1 ...").
                        A numeric field that holds a text (SQLite keeps one)
                        is refused. A VRT reads the files it names. A source
                        given by a local name never reaches the network: the
@@ -238,18 +249,27 @@ constexpr std::string_view kCompareHelp = R"(usage: linebase compare BEFORE AFTE
 Shows what a filter run did, from BEFORE (its input) to AFTER (its output):
   - for each code, its kind, the lines and points in BEFORE and in AFTER and
     the share of points kept ("-" for a code that AFTER has no lines of, as
-    when a run selected other codes), with a total;
+    when a run selected other codes), with a total; a map base's lines
+    written as read (unthinned: every point exactly as in BEFORE, as takvur
+    writes a line where the projection fails or does not hold); the rings
+    of the piece codes left with fewer than four points, which enclose no
+    area, of the rings of AFTER;
   - for each code and in all, the deviation of the dropped points: the
     distance of each to the chord between its kept neighbours (the nearest
     point of the segment; beyond the ends of a line, its end point), the
     largest, the median, and where the largest is (line and point of
     BEFORE). A drawing base in its own unit; a map base in metres on the
-    ellipsoid, to the geodesic between the kept neighbours;
+    ellipsoid, to the geodesic between the kept neighbours. With
+    --tolerance, how many lie farther than the tolerance: the thinning
+    measures to the whole straight line through a chord's ends, so a point
+    past a chord's end may;
   - the crossings the thinning made: segments of AFTER that cross or touch
     where the stretches of BEFORE they stand for did not, within a line and
     between lines, counted per code, the first 10 listed (lines of AFTER);
   - the lines of AFTER whose points are not among those of their line of
-    BEFORE, in order, and those of a code BEFORE has no line of.
+    BEFORE, in order, with why for the first 5 (their first point that is
+    not, and how far it lies from the nearest point of that line), and those
+    of a code BEFORE has no line of.
 Lines are matched by code and by order within the code, as a run over all
 codes or over chosen ones writes them (lines the filters skip left out).
 With OUT.svg, also a drawing of both bases over each other at one scale:
@@ -263,6 +283,10 @@ options:
   --projection FILE   ... on the ellipsoid of the axes of a projection-
                       parameter file (in its unit, as the filter used it)
                       (without either: WGS 84, in metres)
+  --tolerance T       the run's tolerance, as the filter took it (a map
+                      base's in thousandths of the unit of the axes of
+                      --ellipsoid or --projection, else in metres): count
+                      the dropped points beyond it
   --map               read both bases as map bases
   --drawing           read both bases as drawing bases
 what OUT.svg draws (the report is of the whole run):
@@ -283,8 +307,10 @@ with no network: double-click it.
     the wheel zooms about the pointer, a drag pans, Fit shows the whole;
     lines keep their width on the screen; zoomed in far enough, the
     vertices show as dots: kept ones red, dropped ones dark blue;
-  - toggles for BEFORE, AFTER and each kind of line; a click on a line
-    tells its number, code, kind and points before and after;
+  - toggles for BEFORE, AFTER and each kind of line; the lines of AFTER
+    written as read (unthinned, as compare tells them) drawn in purple over
+    BEFORE, with their count and a toggle; a click on a line tells its
+    number, code, kind and points before and after;
   - beside the map, the report of compare (lines and points by code,
     deviations, crossings): the place of each largest deviation and each
     crossing a link that zooms there.
@@ -298,6 +324,7 @@ options:
   --ellipsoid A,B     the deviations of a map base's report on these axes
   --projection FILE   ... on the axes of a projection-parameter file
                       (without either: WGS 84, in metres)
+  --tolerance T       the run's tolerance, as for compare
   --map               read the bases as map bases
   --drawing           read the bases as drawing bases
 )";

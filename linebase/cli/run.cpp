@@ -30,8 +30,9 @@ const std::vector<CommandOptions>& KnownOptions() {
       {"export", {"map", "drawing", "format=", "window=", "codes=", "lines="}},
       {"import",
        {"map", "drawing", "code-field=", "code=", "overwrite", "header-block=", "control-points=", "layer="}},
-      {"compare", {"map", "drawing", "json", "ellipsoid=", "projection=", "window=", "codes=", "lines="}},
-      {"view", {"map", "drawing", "ellipsoid=", "projection="}},
+      {"compare",
+       {"map", "drawing", "json", "ellipsoid=", "projection=", "tolerance=", "window=", "codes=", "lines="}},
+      {"view", {"map", "drawing", "ellipsoid=", "projection=", "tolerance="}},
   };
   return known;
 }
@@ -233,6 +234,7 @@ class CommandLine {
     arguments.compare.reading.variant = arguments.variant;
     arguments.compare.reading.ellipsoid = value("ellipsoid");
     arguments.compare.reading.projection = value("projection");
+    arguments.compare.reading.tolerance = value("tolerance");
     arguments.compare.part = arguments.part;
     return arguments;
   }

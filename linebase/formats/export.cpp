@@ -5,6 +5,7 @@
 
 #include "core/line_kind.h"
 #include "linebase/bases/input_base.h"
+#include "linebase/bases/line_parts.h"
 #include "linebase/bases/summary.h"
 #include "linebase/bases/text_files.h"
 #include "linebase/formats/commands.h"
@@ -37,7 +38,7 @@ void WriteGeoJson(InputBase<T>& base, std::ostream& out, ExportWarnings& warning
   const core::BaseHeaders<T>& headers = base.Headers();
   TextWriter text(out);
   text << "{\"type\":\"FeatureCollection\",\n\"linebase\":{\"variant\":\"" << VariantName(VariantOf<T>())
-       << "\",\"base\":" << JsonString(base.Location().name) << ",\"header_block\":\""
+       << "\",\"base\":" << JsonString(ShortName(base.Location())) << ",\"header_block\":\""
        << Hex(headers.PointHeaderBlock.data(), headers.PointHeaderBlock.size()) << "\",\"control_points\":[";
   for (std::size_t i = 0; i < 4; ++i) {
     text << (i == 0 ? "[" : ",[");
@@ -46,6 +47,7 @@ void WriteGeoJson(InputBase<T>& base, std::ostream& out, ExportWarnings& warning
   }
   text << "]},\n\"features\":[";
   Line<T> line;
+  LineParts parts;
   const std::int64_t lines = base.LinesToVisit();
   for (std::int64_t i = 1; i <= lines; ++i) {
     base.ReadLine(i, line);
@@ -64,13 +66,21 @@ void WriteGeoJson(InputBase<T>& base, std::ostream& out, ExportWarnings& warning
       text << "]}}";
       continue;
     }
-    text << "{\"type\":\"LineString\",\"coordinates\":[";
-    for (std::int32_t k = 0; k < line.count; ++k) {
-      text << (k == 0 ? "[" : ",[");
-      Position(text, line.first[k], line.second[k], ',');
+    PartsOfLine(record.LineCode, line.first.data(), line.second.data(), line.count, parts);
+    text << (parts.rings ? "{\"type\":\"MultiLineString\",\"coordinates\":["
+                         : "{\"type\":\"LineString\",\"coordinates\":");
+    std::int32_t start = 0;
+    for (const std::int32_t end : parts.ends) {
+      text << (start == 0 ? "[" : ",[");
+      for (std::int32_t k = start; k < end; ++k) {
+        text << (k == start ? "[" : ",[");
+        Position(text, line.first[k], line.second[k], ',');
+        text << ']';
+      }
       text << ']';
+      start = end;
     }
-    text << "]}}";
+    text << (parts.rings ? "]}}" : "}}");
   }
   text << "\n]}\n";
 }

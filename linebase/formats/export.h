@@ -31,11 +31,12 @@ struct ExportWarnings {
 std::optional<std::string> GdalWriterFor(const std::string& output, const std::optional<std::string>& format);
 
 // The base's lines as features of one layer of the driver's format: fields
-// line, code, aux1, aux2, a LineString a line; a map base in longitude,
-// latitude on WGS 84 geographic, a drawing base with no coordinate system.
-// A first feature (line 0) carries the base's own fields in kBaseField. The
-// files are written in a folder of their own beside output and take their
-// names only when complete.
+// line, code, aux1, aux2, a feature a line as line_parts.h gives it; a map
+// base in longitude, latitude on WGS 84 geographic, a drawing base with no
+// coordinate system. The base's own fields go into the layer's metadata
+// where the format keeps it, else into the file beside output
+// (header_items.h). The files are written in a folder of their own beside
+// output and take their names only when complete.
 template <typename T>
 void WriteWithGdal(platform::FileSystem& files, InputBase<T>& base, const std::string& output,
                    const std::string& driver, ExportWarnings& warnings);

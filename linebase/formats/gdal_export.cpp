@@ -13,6 +13,8 @@
 #include <memory>
 #include <sstream>
 
+#include "linebase/bases/header_items.h"
+#include "linebase/bases/line_parts.h"
 #include "linebase/bases/text_files.h"
 #include "linebase/formats/export.h"
 #include "linebase/formats/gdal_support.h"
@@ -75,9 +77,9 @@ class WritingFolder {
   std::string Inside() const { return path_ + "/" + FolderAndName(output_).second; }
 
   // The files of an earlier dataset under the output's name go first (a
-  // Shapefile's .prj of a map base must not stay beside a drawing base's).
-  // Signals no longer end the run from here on, as when a partial file is
-  // put in place.
+  // Shapefile's .prj of a map base must not stay beside a drawing base's),
+  // and the file of its base's fields with them. Signals no longer end the
+  // run from here on, as when a partial file is put in place.
   void MoveOut() {
     const std::string folder = FolderAndName(output_).first;
     const std::vector<std::string> names = Names();
@@ -85,6 +87,7 @@ class WritingFolder {
     platform::HoldInterruptions();
     try {
       if (files_.Status(output_).Exists()) GDALDriver::QuietDelete(output_.c_str());
+      files_.Remove(HeaderFileName(output_));
       for (const std::string& name : names) {
         AsFailure("cannot create", folder + name, [&] { files_.Rename(path_ + "/" + name, folder + name); });
       }
@@ -138,10 +141,21 @@ struct FixedWidth {
   }
 };
 
-// GDAL's FlatGeobuf writer leaves out every feature without a geometry: there
-// a line without points, and the feature of the base's own fields, get a
-// LineString of one position NaN, NaN, which no base holds.
+// Of the formats GDAL writes, GeoPackage keeps a layer's metadata: the
+// base's own fields go there. Any other export gets them in a file beside it
+// (OUT.linebase).
+bool KeepsLayerMetadata(const std::string& driver) { return driver == "GPKG"; }
+
+// GDAL's FlatGeobuf writer leaves out every feature without a geometry:
+// there the lines without points are listed in the file beside the export.
 bool KeepsFeaturesWithoutGeometry(const std::string& driver) { return driver != "FlatGeobuf"; }
+
+// A base with piece-code lines gives LineStrings and MultiLineStrings: its
+// layer is of no one type, as a layer of one type would refuse or drop the
+// other (FlatGeobuf drops them) — but in a Shapefile, whose arcs hold both.
+OGRwkbGeometryType LayerGeometryType(const std::string& driver, bool piece_lines) {
+  return piece_lines && driver != "ESRI Shapefile" ? wkbUnknown : wkbLineString;
+}
 
 template <typename T>
 class GdalWriter {
@@ -149,20 +163,32 @@ class GdalWriter {
   GdalWriter(InputBase<T>& base, const std::string& output, const std::string& driver_name)
       : base_(base), output_(output), driver_name_(driver_name) {}
 
-  void Write(const std::string& path, ExportWarnings& warnings) {
+  // The text of the file beside the export when the format keeps the
+  // base's own fields nowhere else.
+  std::optional<std::string> Write(const std::string& path, ExportWarnings& warnings) {
     size_limit_hits_ = platform::FileSizeLimitHits();
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driver_name_.c_str());
     GDALDatasetUniquePtr dataset(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
     if (!dataset) Fail();
     OGRLayer* layer = CreateLayer(*dataset);
+    HeaderItems items = ItemsOfHeaders(base_.Headers());
+    if (KeepsLayerMetadata(driver_name_)) {
+      for (const auto& [name, value] : items) {
+        if (layer->SetMetadataItem(name.c_str(), value.c_str()) != CE_None) Fail();
+      }
+    }
     const bool transaction = dataset->StartTransaction() == OGRERR_NONE;
     feature_ = std::make_unique<OGRFeature>(layer->GetLayerDefn());
-    WriteBaseFields(*layer);
+    std::vector<LineWithoutPoints> without_points;
     Line<T> line;
     const std::int64_t lines = base_.LinesToVisit();
     for (std::int64_t i = 1; i <= lines; ++i) {
       base_.ReadLine(i, line);
       warnings.Note(line);
+      if (line.count == 0 && !KeepsFeaturesWithoutGeometry(driver_name_)) {
+        without_points.push_back({i, line.record.LineCode, line.record.Auxiliary1, line.record.Auxiliary2});
+        continue;
+      }
       WriteLine(*layer, line);
     }
     if (transaction && dataset->CommitTransaction() != OGRERR_NONE) Fail();
@@ -171,6 +197,10 @@ class GdalWriter {
     // Some formats do not check their writes: one cut short by the file size
     // limit is told by the signal it raised.
     if (messages_.ErrorSeen() || platform::FileSizeLimitHits() != size_limit_hits_) Fail();
+    if (KeepsLayerMetadata(driver_name_)) return std::nullopt;
+    if (!without_points.empty())
+      items.emplace_back(kLinesWithoutPointsItem, LinesWithoutPointsText(without_points));
+    return HeaderFileText(items, FolderAndName(output_).second);
   }
 
  private:
@@ -190,10 +220,15 @@ class GdalWriter {
                                                                   : &cartesian;
     char** options = nullptr;
     // FlatGeobuf sorts its features along a curve when it builds its index:
-    // without one the lines keep the base's order.
-    if (driver_name_ == "FlatGeobuf") options = CSLSetNameValue(options, "SPATIAL_INDEX", "NO");
-    const std::string name = FolderAndName(base_.Location().name).second;
-    OGRLayer* layer = dataset.CreateLayer(name.c_str(), system, wkbLineString, options);
+    // without one the lines keep the base's order. But without one GDAL
+    // writes an empty file, which it cannot open, for a layer of no
+    // features (a base with no points).
+    if (driver_name_ == "FlatGeobuf") {
+      options = CSLSetNameValue(options, "SPATIAL_INDEX", AnyLineHasPoints() ? "NO" : "YES");
+    }
+    const std::string name = ShortName(base_.Location());
+    OGRLayer* layer = dataset.CreateLayer(name.c_str(), system,
+                                          LayerGeometryType(driver_name_, HasPieceLines(base_)), options);
     CSLDestroy(options);
     if (layer == nullptr) Fail();
 
@@ -214,8 +249,16 @@ class GdalWriter {
     add("code", OFTReal, &widths[0]);
     add("aux1", OFTReal, &widths[1]);
     add("aux2", OFTReal, &widths[2]);
-    add(kBaseField, OFTString, nullptr);
     return layer;
+  }
+
+  bool AnyLineHasPoints() {
+    Line<T> line;
+    for (std::int64_t i = 1; i <= base_.LinesToVisit(); ++i) {
+      base_.ReadLine(i, line);
+      if (line.count > 0) return true;
+    }
+    return false;
   }
 
   void Add(OGRLayer& layer) {
@@ -225,34 +268,6 @@ class GdalWriter {
       Fail();
   }
 
-  void NoPoints() {
-    if (KeepsFeaturesWithoutGeometry(driver_name_)) {
-      feature_->SetGeometryDirectly(nullptr);
-      return;
-    }
-    const double none = std::numeric_limits<double>::quiet_NaN();
-    auto placeholder = std::make_unique<OGRLineString>();
-    placeholder->setPoint(0, none, none);
-    feature_->SetGeometryDirectly(placeholder.release());
-  }
-
-  // Line 0: "VARIANT HEX X1 Y1 X2 Y2 X3 Y3 X4 Y4", the header block and
-  // the control points as x, y.
-  void WriteBaseFields(OGRLayer& layer) {
-    const core::BaseHeaders<T>& headers = base_.Headers();
-    std::string text = std::string(VariantName(VariantOf<T>())) + " " +
-                       Hex(headers.PointHeaderBlock.data(), headers.PointHeaderBlock.size());
-    for (const core::CoordinatePair<T>& point : headers.ControlPoints) {
-      const core::XYPair<T> xy = core::StoredToXY<T>(point.first, point.second);
-      for (const T value : {xy.x, xy.y}) text.append(" ").append(Shortest(value));
-    }
-    feature_->SetField("line", 0);
-    feature_->SetField(kBaseField, text.c_str());
-    NoPoints();
-    Add(layer);
-    feature_->SetFieldNull(feature_->GetFieldIndex(kBaseField));
-  }
-
   void WriteLine(OGRLayer& layer, const Line<T>& line) {
     const core::LineIndexRecord& record = line.record;
     feature_->SetField("line", static_cast<int>(line.number));
@@ -260,14 +275,13 @@ class GdalWriter {
     feature_->SetField("aux1", static_cast<double>(record.Auxiliary1));
     feature_->SetField("aux2", static_cast<double>(record.Auxiliary2));
     if (line.count == 0) {
-      NoPoints();
+      feature_->SetGeometryDirectly(nullptr);
     } else {
       const auto [x, y] = core::StoredToXY<T, const T*>(line.first.data(), line.second.data());
       x_.assign(x, x + line.count);
       y_.assign(y, y + line.count);
-      auto geometry = std::make_unique<OGRLineString>();
-      geometry->setPoints(line.count, x_.data(), y_.data());
-      feature_->SetGeometryDirectly(geometry.release());
+      PartsOfLine(record.LineCode, line.first.data(), line.second.data(), line.count, parts_);
+      feature_->SetGeometryDirectly(LineGeometry(parts_, x_.data(), y_.data(), line.count).release());
     }
     Add(layer);
   }
@@ -279,6 +293,7 @@ class GdalWriter {
   std::uint64_t size_limit_hits_ = 0;  // before the first write
   std::unique_ptr<OGRFeature> feature_;
   std::vector<double> x_, y_;
+  LineParts parts_;
 };
 
 }  // namespace
@@ -313,7 +328,15 @@ template <typename T>
 void WriteWithGdal(platform::FileSystem& files, InputBase<T>& base, const std::string& output,
                    const std::string& driver, ExportWarnings& warnings) {
   WritingFolder folder(files, output, base.Location());
-  GdalWriter<T>(base, output, driver).Write(folder.Inside(), warnings);
+  if (const std::optional<std::string> fields =
+          GdalWriter<T>(base, output, driver).Write(folder.Inside(), warnings)) {
+    const std::string beside = HeaderFileName(folder.Inside());
+    AsFailure("cannot create", HeaderFileName(output), [&] {
+      OutputFile file(files, beside);
+      file.Stream() << *fields;
+      file.Commit();
+    });
+  }
   folder.MoveOut();
 }
 

@@ -1,16 +1,17 @@
 // linebase import of any vector source GDAL reads: one layer, feature by
-// feature, with the rules of the GeoJSON import (the code and auxiliary
-// values by field name, a line a part), and the base's own fields from the
-// first feature of a GDAL export.
+// feature, by the rules of GdalFeatureLines, and the base's own fields from
+// the layer's metadata or the file export writes beside a format that keeps
+// none.
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
-#include <cmath>
-#include <limits>
+#include <cerrno>
 #include <memory>
-#include <sstream>
+#include <optional>
 
+#include "linebase/bases/header_items.h"
+#include "linebase/formats/gdal_features.h"
 #include "linebase/formats/gdal_support.h"
 #include "linebase/formats/import.h"
 #include "platform/number_text.h"
@@ -50,33 +51,30 @@ std::string LayerNames(GDALDataset& dataset) {
 template <typename T>
 class GdalReader {
  public:
-  GdalReader(const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder,
-             ImportReport& report)
-      : name_(name), options_(options), builder_(builder), report_(report) {}
+  GdalReader(platform::FileSystem& files, const std::string& name, const ImportOptions& options,
+             BaseBuilder<T>& builder, ImportReport& report)
+      : files_(files),
+        name_(name),
+        options_(options),
+        builder_(builder),
+        lines_(name, options, TakingWords{}, builder, report) {}
 
   void Read(GDALDataset& dataset) {
     OGRLayer& layer = ChooseLayer(dataset);
-    const OGRFeatureDefn& fields = *layer.GetLayerDefn();
-    code_ = fields.GetFieldIndex(options_.code_field.c_str());
-    aux1_ = fields.GetFieldIndex("aux1");
-    aux2_ = fields.GetFieldIndex("aux2");
-    base_fields_ = fields.GetFieldIndex(kBaseField);
-    if (code_ < 0 && !options_.code) {
-      throw Failure(name_ + ": layer " + layer.GetName() + " has no field \"" + options_.code_field +
-                    "\" (name its code field with --code-field, or give --code N)");
-    }
-    layer_ = &layer;
+    lines_.SetLayer(*layer.GetLayerDefn(), layer.GetName(), layer.GetSpatialRef());
     RefuseTextInNumberFields(dataset, layer);
+    TakeBaseFields(layer);
     std::int64_t number = 0;
     for (auto& feature : layer) {
       ++number;
-      const std::string where = "feature " + std::to_string(number) + " of " + name_;
-      if (base_fields_ >= 0 && feature->IsFieldSetAndNotNull(base_fields_)) {
-        BaseFields(feature->GetFieldAsString(base_fields_), where);
-        continue;
+      const std::optional<double> line = LineField(*feature);
+      while (line && next_without_points_ < without_points_.size() &&
+             static_cast<double>(without_points_[next_without_points_].line) < *line) {
+        AddLineWithoutPoints();
       }
-      WriteFeature(*feature, where);
+      lines_.Take(*feature, "feature " + std::to_string(number) + " of " + name_);
     }
+    while (next_without_points_ < without_points_.size()) AddLineWithoutPoints();
     if (messages_.ErrorSeen()) throw Failure("cannot read " + name_ + ": " + messages_.LastError());
   }
 
@@ -118,7 +116,8 @@ class GdalReader {
       }
       dataset.ReleaseResultSet(result);
     };
-    for (const int index : {code_, aux1_, aux2_}) {
+    for (const std::string& name : {options_.code_field, std::string("aux1"), std::string("aux2")}) {
+      const int index = fields.GetFieldIndex(name.c_str());
       if (index < 0) continue;
       const OGRFieldType type = fields.GetFieldDefn(index)->GetType();
       if (type != OFTInteger && type != OFTInteger64 && type != OFTReal) continue;
@@ -134,7 +133,8 @@ class GdalReader {
              value.text = row.GetFieldAsString(0);
              bool too_large = false;
              if (platform::ParseNumberText<float>(value.text, &too_large) || too_large) return;
-             // The feature's number as the reading counts them, in the order of the table.
+             // The feature's number as the reading counts them, in the order
+             // of the table.
              std::string where = name_;
              rows("SELECT count(*) FROM " + table + " WHERE " + fid +
                       " <= " + std::to_string(row.GetFieldAsInteger64(1)),
@@ -146,184 +146,51 @@ class GdalReader {
     }
   }
 
-  // A map base holds longitude, latitude on WGS 84: a source on another
-  // coordinate system is transformed to it. Set up with the first geometry,
-  // after the base's own fields have told the variant.
-  void SetUpTransformation() {
-    if (transformation_set_up_) return;
-    transformation_set_up_ = true;
-    const OGRSpatialReference* source = layer_->GetSpatialRef();
-    if (VariantOf<T>() != Variant::kMap || source == nullptr) return;
-    const OGRSpatialReference wgs84 = MapBaseCrs();
-    if (source->IsSame(&wgs84)) return;
-    OGRSpatialReference from(*source);
-    from.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    transformation_.reset(OGRCreateCoordinateTransformation(&from, &wgs84));
-    if (!transformation_) {
-      throw Failure(
-          name_ + ": its coordinate system (" + std::string(source->GetName()) +
-          ") cannot be transformed to WGS 84 longitude, latitude for a map base: " + messages_.LastError());
+  // The layer's metadata, else the file beside the source.
+  void TakeBaseFields(OGRLayer& layer) {
+    HeaderItems items;
+    std::string source = name_;
+    for (const char* item : {kVariantItem, kHeaderBlockItem, kControlPointsItem}) {
+      if (const char* value = layer.GetMetadataItem(item)) items.emplace_back(item, value);
     }
-  }
-
-  PropertyValue Field(const OGRFeature& feature, int index) const {
-    PropertyValue value;
-    if (index < 0) return value;
-    using Kind = PropertyValue::Kind;
-    if (!feature.IsFieldSetAndNotNull(index)) {
-      value.kind = Kind::kNull;
-      return value;
+    if (items.empty()) {
+      source = HeaderFileName(name_);
+      if (const std::optional<std::string> text = files_.ReadTextFile(source)) items = ParseHeaderFile(*text);
     }
-    switch (feature.GetFieldDefnRef(index)->GetType()) {
-      case OFTInteger:
-      case OFTInteger64:
-      case OFTReal:
-        value.kind = Kind::kNumber;
-        value.text = Shortest(feature.GetFieldAsDouble(index));
-        break;
-      case OFTString:
-        value.kind = Kind::kText;
-        value.text = feature.GetFieldAsString(index);
-        break;
-      default:
-        value.kind = Kind::kOther;
-    }
-    return value;
-  }
-
-  // "VARIANT HEX X1 Y1 X2 Y2 X3 Y3 X4 Y4", as export writes it.
-  void BaseFields(const std::string& text, const std::string& where) {
-    std::istringstream words(text);
-    std::string variant, hex;
-    words >> variant >> hex;
-    if ((variant == "map" || variant == "drawing") && variant != VariantName(options_.variant)) {
-      throw Failure(name_ + " was exported from a " + variant + " base: import it with --" + variant);
-    }
-    auto& block = builder_.Headers().PointHeaderBlock;
-    const std::optional<std::vector<std::uint8_t>> bytes = ParseHex(hex);
-    std::vector<T> numbers;
-    for (std::string word; words >> word;) {
-      const std::optional<T> number = platform::ParseNumberText<T>(word);
-      if (!number) break;
-      numbers.push_back(*number);
-    }
-    if (!bytes || bytes->size() != block.size() || numbers.size() != 8 || !words.eof()) {
-      throw Failure(where + ": its field " + kBaseField + " is not \"" +
-                    std::string(VariantName(options_.variant)) + " HEX X1 Y1 X2 Y2 X3 Y3 X4 Y4\" with " +
-                    std::to_string(2 * block.size()) + " hex digits");
-    }
-    std::copy(bytes->begin(), bytes->end(), block.begin());
-    for (std::size_t i = 0; i < 4; ++i) {
-      builder_.Headers().ControlPoints[i] = core::XYToStored<T>(numbers[2 * i], numbers[2 * i + 1]);
-    }
-  }
-
-  void WriteFeature(OGRFeature& feature, const std::string& where) {
-    const float code = PropertyNumber(Field(feature, code_), options_.code_field, where, options_.code);
-    const float aux1 = PropertyNumber(Field(feature, aux1_), "aux1", where, 0.0f);
-    const float aux2 = PropertyNumber(Field(feature, aux2_), "aux2", where, 0.0f);
-    OGRGeometry* geometry = feature.GetGeometryRef();
-    if (geometry == nullptr || geometry->IsEmpty() || StandsForNoPoints(*geometry)) {
-      return builder_.AddLineXY(nullptr, nullptr, 0, code, aux1, aux2, where);
-    }
-    SetUpTransformation();
-    if (transformation_ && geometry->transform(transformation_.get()) != OGRERR_NONE) {
-      throw Failure(where + ": its positions cannot be transformed to WGS 84: " + messages_.LastError());
-    }
-    if (geometry->Is3D() || geometry->IsMeasured()) extra_ = true;
-    const auto part = [&](std::size_t k) { return where + ", part " + std::to_string(k + 1); };
-    x_.clear();
-    y_.clear();
-    part_ends_.clear();
-    switch (wkbFlatten(geometry->getGeometryType())) {
-      case wkbPoint: {
-        const OGRPoint& point = *geometry->toPoint();
-        x_.assign(1, Narrow(point.getX(), where));
-        y_.assign(1, Narrow(point.getY(), where));
-        if (extra_) ++report_.extra_dimensions;
-        builder_.AddLineXY(x_.data(), y_.data(), 1, code, aux1, aux2, where);
-        break;
+    builder_.NoteGiven(TakeHeaderItems(items, source, TakingWords{}.other_variant, builder_.Headers()));
+    if (const std::optional<std::string> lines = ItemValue(items, kLinesWithoutPointsItem)) {
+      const auto parsed = ParseLinesWithoutPoints(*lines);
+      if (!parsed) {
+        throw Failure(source + ": " + kLinesWithoutPointsItem + " is not a list of \"LINE CODE AUX1 AUX2\"");
       }
-      case wkbLineString:
-        AppendCurve(*geometry->toLineString(), where);
-        builder_.AddLineXY(x_.data(), y_.data(), x_.size(), code, aux1, aux2, where);
-        break;
-      case wkbMultiLineString:
-        for (const OGRLineString* curve : *geometry->toMultiLineString())
-          AppendCurve(*curve, part(part_ends_.size()));
-        builder_.AddPartsXY(x_.data(), y_.data(), part_ends_, code, aux1, aux2, where);
-        break;
-      case wkbPolygon:
-        AppendRings(*geometry->toPolygon(), part);
-        builder_.AddPartsXY(x_.data(), y_.data(), part_ends_, code, aux1, aux2, where);
-        break;
-      case wkbMultiPolygon:
-        for (const OGRPolygon* polygon : *geometry->toMultiPolygon()) AppendRings(*polygon, part);
-        builder_.AddPartsXY(x_.data(), y_.data(), part_ends_, code, aux1, aux2, where);
-        break;
-      case wkbMultiPoint:
-        RefuseGeometry(where, "MultiPoint");
-      case wkbGeometryCollection:
-        RefuseGeometry(where, "GeometryCollection");
-      default:
-        RefuseGeometry(where, geometry->getGeometryName());
+      without_points_ = *parsed;
     }
-    extra_ = false;
   }
 
-  // Each ring a part (the outer ring, then the holes).
-  template <typename PartName>
-  void AppendRings(const OGRPolygon& polygon, const PartName& part) {
-    for (const OGRLinearRing* ring : polygon) AppendCurve(*ring, part(part_ends_.size()));
+  // A line the file beside the source lists, in its place among the
+  // features by its number.
+  void AddLineWithoutPoints() {
+    const LineWithoutPoints& line = without_points_[next_without_points_++];
+    builder_.SetLineKey(static_cast<double>(line.line));
+    builder_.AddLineXY(nullptr, nullptr, 0, line.code, line.aux1, line.aux2,
+                       "line " + std::to_string(line.line) + " of " + HeaderFileName(name_));
   }
 
-  // The positions of a curve after those already in x_, y_, as a part.
-  void AppendCurve(const OGRSimpleCurve& curve, const std::string& where) {
-    const int count = curve.getNumPoints();
-    for (int k = 0; k < count; ++k) {
-      x_.push_back(Narrow(curve.getX(k), where));
-      y_.push_back(Narrow(curve.getY(k), where));
-    }
-    if (extra_) report_.extra_dimensions += count;
-    part_ends_.push_back(x_.size());
-  }
-
-  // One position NaN, NaN: how an export to a format without features
-  // without geometry gives a line without points.
-  static bool StandsForNoPoints(const OGRGeometry& geometry) {
-    if (wkbFlatten(geometry.getGeometryType()) != wkbLineString) return false;
-    const OGRLineString& line = *geometry.toLineString();
-    return line.getNumPoints() == 1 && std::isnan(line.getX(0)) && std::isnan(line.getY(0));
-  }
-
-  // A coordinate in the type of the base; beyond its range it is an error.
-  T Narrow(double value, const std::string& where) const {
-    const T narrow = static_cast<T>(value);
-    if (std::isinf(narrow) && !std::isinf(value)) {
-      throw Failure(where + ": coordinate " + Shortest(value) + " is too large for a line data base");
-    }
-    return narrow;
-  }
-
+  platform::FileSystem& files_;
   const std::string& name_;
   const ImportOptions& options_;
   BaseBuilder<T>& builder_;
-  ImportReport& report_;
   GdalMessages messages_;
-  int code_ = -1, aux1_ = -1, aux2_ = -1, base_fields_ = -1;
-  OGRLayer* layer_ = nullptr;
-  bool transformation_set_up_ = false;
-  std::unique_ptr<OGRCoordinateTransformation> transformation_;
-  bool extra_ = false;  // the feature's positions have a height or measure
-  std::vector<T> x_, y_;
-  std::vector<std::size_t> part_ends_;  // of the parts in x_, y_
+  GdalFeatureLines<T> lines_;
+  std::vector<LineWithoutPoints> without_points_;
+  std::size_t next_without_points_ = 0;
 };
 
 }  // namespace
 
 template <typename T>
-void ReadWithGdal(const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder,
-                  ImportReport& report) {
+void ReadWithGdal(platform::FileSystem& files, const std::string& name, const ImportOptions& options,
+                  BaseBuilder<T>& builder, ImportReport& report) {
   RegisterGdal();
   // An import reaches the network only when the name it is given is a
   // network address.
@@ -355,7 +222,7 @@ void ReadWithGdal(const std::string& name, const ImportOptions& options, BaseBui
   }
   for (int i = 0; i < source_files.size(); ++i) builder.RefuseWritingOver(source_files[i], name);
   try {
-    GdalReader<T>(name, options, builder, report).Read(*dataset);
+    GdalReader<T>(files, name, options, builder, report).Read(*dataset);
   } catch (const Failure&) {
     refuse_network();
     throw;
@@ -363,9 +230,9 @@ void ReadWithGdal(const std::string& name, const ImportOptions& options, BaseBui
   refuse_network();
 }
 
-template void ReadWithGdal<float>(const std::string&, const ImportOptions&, BaseBuilder<float>&,
-                                  ImportReport&);
-template void ReadWithGdal<double>(const std::string&, const ImportOptions&, BaseBuilder<double>&,
-                                   ImportReport&);
+template void ReadWithGdal<float>(platform::FileSystem&, const std::string&, const ImportOptions&,
+                                  BaseBuilder<float>&, ImportReport&);
+template void ReadWithGdal<double>(platform::FileSystem&, const std::string&, const ImportOptions&,
+                                   BaseBuilder<double>&, ImportReport&);
 
 }  // namespace linebase

@@ -201,4 +201,22 @@ OGRSpatialReference MapBaseCrs() {
   return crs;
 }
 
+std::unique_ptr<OGRGeometry> LineGeometry(const LineParts& parts, const double* x, const double* y,
+                                          std::int32_t count) {
+  if (!parts.rings) {
+    auto line = std::make_unique<OGRLineString>();
+    line->setPoints(count, x, y);
+    return line;
+  }
+  auto rings = std::make_unique<OGRMultiLineString>();
+  std::int32_t start = 0;
+  for (const std::int32_t end : parts.ends) {
+    auto ring = std::make_unique<OGRLineString>();
+    ring->setPoints(end - start, x + start, y + start);
+    rings->addGeometryDirectly(ring.release());
+    start = end;
+  }
+  return rings;
+}
+
 }  // namespace linebase

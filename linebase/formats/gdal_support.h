@@ -5,10 +5,14 @@
 // written on.
 
 #include <cpl_error.h>
+#include <ogr_geometry.h>
 #include <ogr_spatialref.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "linebase/bases/line_parts.h"
 
 namespace linebase {
 
@@ -36,9 +40,10 @@ class GdalMessages {
 // and a map base is written on this one.
 OGRSpatialReference MapBaseCrs();
 
-// The field of the base's own values (variant, header block, control points)
-// in the first feature of a GDAL export.
-constexpr const char* kBaseField = "linebase";
+// The geometry of a line of count positions x, y given in its parts: a
+// LineString, or a MultiLineString of its rings.
+std::unique_ptr<OGRGeometry> LineGeometry(const LineParts& parts, const double* x, const double* y,
+                                          std::int32_t count);
 
 // True when GDAL reaches the name over the network: a URL (http://, ftp://
 // ...), a path of its network file systems (/vsicurl/, /vsis3/ ...), or the

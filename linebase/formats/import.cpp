@@ -44,12 +44,11 @@ void ApplyHeaderOptions(const ImportOptions& options, core::BaseHeaders<T>& head
 }
 
 float PropertyNumber(const PropertyValue& value, const std::string& property, const std::string& where,
-                     std::optional<float> fallback) {
+                     std::optional<float> fallback, std::string_view hint) {
   using Kind = PropertyValue::Kind;
   if (value.kind == Kind::kAbsent || value.kind == Kind::kNull) {
     if (fallback) return *fallback;
-    throw Failure(where + " has no property \"" + property +
-                  "\" (name its code property with --code-field, or " + "give --code N)");
+    throw Failure(where + " has no property \"" + property + "\" (" + std::string(hint) + ")");
   }
   if (value.kind == Kind::kNumber || value.kind == Kind::kText) {
     bool too_large = false;
@@ -100,6 +99,23 @@ void TellParts(const std::string& name, const PartsReport& parts, std::ostream& 
   }
 }
 
+// The header block and control points that neither the input nor an option
+// gave are zero: said, so that a base does not lose them unnoticed.
+void TellHeaderNotGiven(const std::string& input, const std::string& base, const HeaderGiven& given,
+                        std::ostream& err) {
+  if (given.header_block && given.control_points) return;
+  const bool both = !given.header_block && !given.control_points;
+  const std::string what = both                 ? "no header block and no control points"
+                           : given.header_block ? "no control points"
+                                                : "no header block";
+  const std::string options = both                 ? "--header-block and --control-points give them"
+                              : given.header_block ? "--control-points gives them"
+                                                   : "--header-block gives it";
+  err << "linebase: " << input << " carries " << what
+      << " of a line data base (as linebase export writes them): " << OutputBaseName(base) << " has "
+      << (!given.header_block && given.control_points ? "it" : "them") << " zero (" << options << ")\n";
+}
+
 }  // namespace
 
 void Import(platform::FileSystem& files, const std::string& input, const std::string& base_name,
@@ -122,7 +138,7 @@ void Import(platform::FileSystem& files, const std::string& input, const std::st
     // the files here is the input's.
     AsFailure("cannot read", input, [&] {
       if (!native) {
-        ReadWithGdal<T>(input, options, builder, report);
+        ReadWithGdal<T>(files, input, options, builder, report);
       } else if (kind == ".csv") {
         ReadCsv<T>(in->Stream(), input, options, builder, report);
       } else {
@@ -130,8 +146,14 @@ void Import(platform::FileSystem& files, const std::string& input, const std::st
       }
     });
     ApplyHeaderOptions(options, builder.Headers());
+    builder.NoteGiven({options.header_block.has_value(), options.control_points.has_value()});
     builder.Finish();
     TellParts(input, builder.Parts(), out);
+    if (builder.Reordered()) {
+      out << input << ": the features came out of the order of their field line; the lines of "
+          << OutputBaseName(base_name) << " are in that order\n";
+    }
+    TellHeaderNotGiven(input, base_name, builder.Given(), err);
   });
   if (report.extra_dimensions > 0) {
     err << "linebase: " << report.extra_dimensions

@@ -27,10 +27,12 @@ void ReadCsv(std::istream& in, const std::string& name, const ImportOptions& opt
              ImportReport& report);
 
 // Any vector source GDAL reads, by name (a file, or what else GDAL opens):
-// one layer (options.layer, or the only one).
+// one layer (options.layer, or the only one). The base's own fields come
+// from the layer's metadata, else from the file export writes beside it
+// (NAME.linebase, read through files).
 template <typename T>
-void ReadWithGdal(const std::string& name, const ImportOptions& options, BaseBuilder<T>& builder,
-                  ImportReport& report);
+void ReadWithGdal(platform::FileSystem& files, const std::string& name, const ImportOptions& options,
+                  BaseBuilder<T>& builder, ImportReport& report);
 
 // A property (field) of a feature as a reader finds it: a number or a text
 // with its own characters.
@@ -41,9 +43,11 @@ struct PropertyValue {
 };
 
 // The single a property gives: a number, or a text that holds one. An absent
-// or null property takes the fallback; without one it is an error.
+// or null property takes the fallback; without one it is an error, whose
+// message ends with the hint.
 float PropertyNumber(const PropertyValue& value, const std::string& property, const std::string& where,
-                     std::optional<float> fallback);
+                     std::optional<float> fallback,
+                     std::string_view hint = "name its code property with --code-field, or give --code N");
 
 // A geometry of a type that makes no lines ("MultiPoint", "GeometryCollection",
 // "CircularString" ...): the error that says so.

@@ -220,6 +220,7 @@ class CsvReader {
         throw Failure(Where() + ": header_block must be " + std::to_string(2 * block.size()) + " hex digits");
       }
       std::copy(bytes->begin(), bytes->end(), block.begin());
+      builder_.NoteGiven({true, false});
     } else if (word == "control_point") {
       std::string index, x, y;
       words >> index >> x >> y;
@@ -230,6 +231,7 @@ class CsvReader {
       }
       builder_.Headers().ControlPoints[static_cast<std::size_t>(index[0] - '1')] =
           core::XYToStored<T>(*px, *py);
+      builder_.NoteGiven({false, true});
     }
   }
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "linebase/bases/header_items.h"
 #include "linebase/formats/import.h"
 #include "platform/number_text.h"
 
@@ -314,6 +315,7 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
                       " hex digits (" + std::to_string(block.size()) + " bytes)");
       }
       std::copy(bytes->begin(), bytes->end(), block.begin());
+      builder_.NoteGiven({true, false});
     }
   }
 
@@ -330,6 +332,7 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
       for (std::size_t i = 0; i < 4; ++i) {
         builder_.Headers().ControlPoints[i] = core::XYToStored<T>(points.x[i], points.y[i]);
       }
+      builder_.NoteGiven({false, true});
     }
     if (bare_.type == "FeatureCollection") return;
     if (bare_.type == "Feature") return WriteFeature(root_, "the feature of " + name_);
@@ -377,8 +380,26 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
     RefuseGeometry(where, geometry.has_geometries ? "GeometryCollection" : type);
   }
 
+  // The number a property holds, none when it is absent or holds none.
+  static std::optional<double> NumberIn(const Feature<T>& feature, const std::string& property) {
+    const Scalar* scalar = feature.Property(property);
+    if (scalar == nullptr || scalar->kind != Scalar::Kind::kNumber) return std::nullopt;
+    return platform::ParseNumberText<double>(scalar->text);
+  }
+
   void WriteFeature(const Feature<T>& feature, const std::string& where) {
     if (!feature.has_geometry) throw Failure(where + " has no geometry");
+    const std::optional<double> line = NumberIn(feature, "line");
+    // The first feature of an older GDAL export, through a GIS tool to GeoJSON.
+    const Scalar* old_header = feature.Property(kOldHeaderField);
+    if (old_header != nullptr && old_header->kind == Scalar::Kind::kString) {
+      if (const std::optional<HeaderItems> items =
+              OldHeaderFeature(line, !feature.null_geometry, old_header->text)) {
+        builder_.NoteGiven(TakeHeaderItems(*items, name_, "import it with --", builder_.Headers()));
+        return;
+      }
+    }
+    builder_.SetLineKey(line);
     const float code = NumberProperty(feature, options_.code_field, where, options_.code);
     const float aux1 = NumberProperty(feature, "aux1", where, 0.0f);
     const float aux2 = NumberProperty(feature, "aux2", where, 0.0f);

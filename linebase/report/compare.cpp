@@ -170,6 +170,15 @@ RunBases LocateRunBases(platform::FileSystem& files, const std::string& before_n
                   " is for map bases: the deviations of a drawing base are in its own unit");
   }
   bases.ellipsoid = ChooseEllipsoid(files, reading);
+  if (reading.tolerance) {
+    const std::optional<double> tolerance = platform::ParseNumberText<double>(*reading.tolerance);
+    if (!tolerance || !std::isfinite(*tolerance)) {
+      throw Failure("--tolerance takes the tolerance of the run, a number, not \"" + *reading.tolerance +
+                    "\"");
+    }
+    const bool axes_given = reading.ellipsoid || reading.projection;
+    bases.tolerance = std::fabs(*tolerance) / (bases.variant == Variant::kMap && axes_given ? 1000.0 : 1.0);
+  }
   return bases;
 }
 
@@ -190,6 +199,7 @@ void Compare(platform::FileSystem& files, const std::string& before_name, const 
     InputBase<T> is(files, bases.after);
     ReportOptions report_options;
     report_options.ellipsoid = bases.ellipsoid;
+    report_options.tolerance = bases.tolerance;
     report_options.matching = options.part.lines.has_value();
     const QualityReport report = BuildQualityReport(was, is, report_options);
     if (options.svg) DrawBoth(files, was, is, report, *options.svg, options.part);

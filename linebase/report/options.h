@@ -16,6 +16,9 @@ struct RunReading {
   std::optional<Variant> variant;
   std::optional<std::string> ellipsoid;   // "A,B": the axes
   std::optional<std::string> projection;  // a projection-parameter file, for its axes
+  // The tolerance the run was given, as the filter took it: for the dropped
+  // points beyond it.
+  std::optional<std::string> tolerance;
 };
 
 struct CompareOptions {

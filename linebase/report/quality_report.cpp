@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -50,23 +51,60 @@ bool Same(const Line<T>& before, std::int32_t i, const Line<T>& after, std::int3
 }
 
 // The points of before that the points of after are, in order: their
-// indices, or nothing when after's points are not among before's in order.
-// A drawing base's kept points are its points exactly. A map base's are the
-// first that is the same point, or the nearest of those that follow it, in
-// case its points lie closer than core::kSamePointDegrees.
+// indices, or nothing when after's points are not among before's in order
+// (unmatched then holds the first point of after that is not). A drawing
+// base's kept points are its points exactly. A map base's are the first that
+// is the same point, or the nearest of those that follow it, in case its
+// points lie closer than core::kSamePointDegrees.
 template <typename T>
-std::optional<std::vector<std::int32_t>> KeptPoints(const Line<T>& before, const Line<T>& after) {
+std::optional<std::vector<std::int32_t>> KeptPoints(const Line<T>& before, const Line<T>& after,
+                                                    std::int32_t& unmatched) {
   std::vector<std::int32_t> kept;
   kept.reserve(static_cast<std::size_t>(after.count));
   std::int32_t from = 0;
   for (std::int32_t k = 0; k < after.count; ++k) {
     while (from < before.count && !Same(before, from, after, k)) ++from;
-    if (from == before.count) return std::nullopt;
+    if (from == before.count) {
+      unmatched = k;
+      return std::nullopt;
+    }
     while (from + 1 < before.count && Apart(before, from + 1, after, k) < Apart(before, from, after, k))
       ++from;
     kept.push_back(from++);
   }
   return kept;
+}
+
+// Why point k of after is not among the points of before after those
+// matched before it: the point of before nearest to it.
+template <typename T>
+NotAmong WhyNotAmong(const Line<T>& before, const Line<T>& after, std::int32_t k) {
+  const core::XYPair<T> xy = core::StoredToXY<T>(after.first[k], after.second[k]);
+  NotAmong why{after.number, before.number, k + 1, static_cast<double>(xy.x), static_cast<double>(xy.y)};
+  for (std::int32_t i = 0; i < before.count; ++i) {
+    const double apart = Apart(before, i, after, k);
+    if (why.nearest == 0 || apart < why.apart) {
+      why.nearest = i + 1;
+      why.apart = apart;
+    }
+  }
+  why.out_of_order = why.nearest > 0 && Same(before, static_cast<std::int32_t>(why.nearest - 1), after, k);
+  return why;
+}
+
+// The closed pieces of a line of a piece code, and those of them with fewer
+// than four points.
+template <typename T>
+void CountRings(const Line<T>& line, CodeQuality& quality) {
+  const auto [x, y] = core::StoredToXY<T, const T*>(line.first.data(), line.second.data());
+  for (std::int32_t start = 0; start < line.count;) {
+    const std::int32_t end = core::PieceEnd(x, y, start, line.count);
+    if (end > start && x[end] == x[start] && y[end] == y[start]) {
+      ++quality.rings;
+      if (end - start + 1 < 4) ++quality.rings_without_area;
+    }
+    start = end + 1;
+  }
 }
 
 double Median(std::vector<double>& values) {
@@ -155,9 +193,11 @@ class ReportBuilder {
         after_(after),
         segments_per_band_(std::max<std::size_t>(options.segments_per_band, 1)),
         crossings_listed_(options.crossings_listed),
+        tolerance_(options.tolerance),
         matching_(options.matching),
         geodesic_(options.ellipsoid.semi_major_axis, options.ellipsoid.semi_minor_axis) {
     report_.variant = VariantOf<T>();
+    report_.tolerance = options.tolerance;
     report_.before_name = before.Location().name;
     report_.after_name = after.Location().name;
     if (report_.variant == Variant::kMap) report_.ellipsoid = options.ellipsoid;
@@ -174,7 +214,8 @@ class ReportBuilder {
     report_.all.deviation = deviations_.All();
     FindCrossings();
     for (const auto& [code, quality] : codes_) report_.codes.push_back(quality);
-    if (matching_) report_.matching = LineMatching{std::move(pairings_), std::move(kept_)};
+    if (matching_)
+      report_.matching = LineMatching{std::move(pairings_), std::move(kept_), std::move(unthinned_)};
     return std::move(report_);
   }
 
@@ -222,6 +263,7 @@ class ReportBuilder {
     Line<T> was, is;
     const std::int64_t lines = after_.LinesToVisit();
     pairings_.resize(static_cast<std::size_t>(lines) + 1);
+    unthinned_.resize(static_cast<std::size_t>(lines) + 1);
     for (std::int64_t j = 1; j <= lines; ++j) {
       after_.ReadLine(j, is);
       for (std::int32_t k = 0; k < is.count; k += static_cast<std::int32_t>(kBandSampleStep)) {
@@ -229,6 +271,10 @@ class ReportBuilder {
       }
       segments_ += is.count;
       const float code = is.record.LineCode;
+      if (core::KindOfCode(code) == core::LineKind::kPieces) {
+        CountRings(is, Code(code));
+        CountRings(is, report_.all);
+      }
       const std::size_t ordinal = seen[code]++;
       const auto candidates = written.find(code);
       if (candidates == written.end()) {
@@ -238,11 +284,20 @@ class ReportBuilder {
       const std::vector<std::int64_t>& of_code = candidates->second;
       const std::int64_t before_line = of_code[ordinal % of_code.size()];
       before_.ReadLine(before_line, was);
-      const std::optional<std::vector<std::int32_t>> kept = KeptPoints(was, is);
+      std::int32_t unmatched = 0;
+      const std::optional<std::vector<std::int32_t>> kept = KeptPoints(was, is, unmatched);
       if (!kept) {
+        if (report_.not_among.size() < LineFinding::kExamples)
+          report_.not_among.push_back(WhyNotAmong(was, is, unmatched));
         report_.not_subsequence.Add(j);
         ++Code(code).not_subsequence;
         continue;
+      }
+      if (WrittenAsRead(was, is)) {
+        unthinned_[static_cast<std::size_t>(j)] = true;
+        report_.unthinned.Add(j);
+        ++Code(code).unthinned;
+        ++report_.all.unthinned;
       }
       pairings_[static_cast<std::size_t>(j)] = {before_line, kept_.size()};
       kept_.insert(kept_.end(), kept->begin(), kept->end());
@@ -304,6 +359,10 @@ class ReportBuilder {
       const PointPlace place{before.number, after.number, i + 1, static_cast<double>(xy.x),
                              static_cast<double>(xy.y)};
       deviations_.Add(code, distances_[n], place);
+      if (tolerance_ && distances_[n] > *tolerance_) {
+        ++Code(code).beyond_tolerance;
+        ++report_.all.beyond_tolerance;
+      }
     }
   }
 
@@ -446,6 +505,7 @@ class ReportBuilder {
   InputBase<T>& after_;
   std::size_t segments_per_band_;
   std::size_t crossings_listed_;
+  std::optional<double> tolerance_;
   bool matching_;
   GeodesicDistance geodesic_;
   SegmentCrossings crossings_;
@@ -454,6 +514,7 @@ class ReportBuilder {
   Deviations deviations_;
   std::vector<LinePairing> pairings_;  // by line of AFTER
   std::vector<std::int32_t> kept_;
+  std::vector<bool> unthinned_;        // by line of AFTER
   std::vector<DroppedPoint> dropped_;  // of the line being measured
   std::vector<double> distances_;
   std::vector<double> band_sample_;
@@ -465,9 +526,28 @@ class ReportBuilder {
 }  // namespace
 
 template <typename T>
+bool WrittenAsRead(const Line<T>& before, const Line<T>& after) {
+  if constexpr (!core::kStoresLatitudeFirst<T>) {
+    return false;
+  } else {
+    if (core::KindOfCode(after.record.LineCode) == core::LineKind::kCopied) return false;
+    if (after.count == 0 || after.count != before.count) return false;
+    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    for (std::int32_t k = 0; k < after.count; ++k) {
+      if (bits(after.first[k]) != bits(before.first[k]) || bits(after.second[k]) != bits(before.second[k]))
+        return false;
+    }
+    return true;
+  }
+}
+
+template <typename T>
 QualityReport BuildQualityReport(InputBase<T>& before, InputBase<T>& after, const ReportOptions& options) {
   return ReportBuilder<T>(before, after, options).Build();
 }
+
+template bool WrittenAsRead<float>(const Line<float>&, const Line<float>&);
+template bool WrittenAsRead<double>(const Line<double>&, const Line<double>&);
 
 template QualityReport BuildQualityReport<float>(InputBase<float>&, InputBase<float>&, const ReportOptions&);
 template QualityReport BuildQualityReport<double>(InputBase<double>&, InputBase<double>&,

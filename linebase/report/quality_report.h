@@ -64,6 +64,34 @@ struct CodeQuality {
   std::int64_t crossings = 0;         // new crossings a line of the code takes part in
   std::int64_t crossings_within = 0;  // of those, a line crossing itself
   std::int64_t not_subsequence = 0;   // lines whose kept points are not among their points
+  std::int64_t unthinned = 0;         // lines of AFTER written as read (WrittenAsRead)
+  // Dropped points whose deviation exceeds the tolerance of the run, when
+  // ReportOptions::tolerance gives it: the thinning measures to the chord's
+  // whole straight line, so a point past a chord's end can lie farther.
+  std::int64_t beyond_tolerance = 0;
+  // The pieces of AFTER's lines of a piece code that are closed (their last
+  // point their first), and of those the rings left with fewer than four
+  // points, which enclose no area.
+  std::int64_t rings = 0;
+  std::int64_t rings_without_area = 0;
+};
+
+// Why a line of AFTER is not among the points of its line of BEFORE: the
+// first of its points that is none of the points after those matched before
+// it, and the point of BEFORE's line nearest to it.
+struct NotAmong {
+  std::int64_t after_line = 0;
+  std::int64_t before_line = 0;
+  std::int64_t point = 0;  // in the line of AFTER, from 1
+  double x = 0;            // where it lies (longitude, latitude)
+  double y = 0;
+  std::int64_t nearest = 0;  // in the line of BEFORE, from 1; 0 when that line has no point
+  // How far from it: the larger of the differences of their coordinates
+  // (degrees, longitudes taken modulo 360, in a map base).
+  double apart = 0;
+  // The nearest is the same point, but comes before a point matched
+  // already: the points of AFTER are out of order.
+  bool out_of_order = false;
 };
 
 // How a line of AFTER stands for its line of BEFORE: which, and where the
@@ -77,6 +105,7 @@ struct LinePairing {
 struct LineMatching {
   std::vector<LinePairing> pairings;  // by line of AFTER, from 1 (0 unused)
   std::vector<std::int32_t> kept;     // indices (from 0) in the lines of BEFORE
+  std::vector<bool> unthinned;        // by line of AFTER, from 1: written as read
 };
 
 struct QualityReport {
@@ -93,7 +122,10 @@ struct QualityReport {
   std::int64_t crossings = 0;
   std::vector<Crossing> crossings_listed;  // the first, by line of AFTER
   LineFinding not_subsequence;             // lines of AFTER
+  std::vector<NotAmong> not_among;         // why, for the first of them
+  LineFinding unthinned;                   // lines of AFTER written as read (WrittenAsRead)
   LineFinding unmatched;                   // lines of AFTER whose code BEFORE has no line of
+  std::optional<double> tolerance;         // ReportOptions::tolerance
   std::vector<float> uneven_codes;  // AFTER's lines of the code are no whole number of passes over BEFORE's
   std::optional<LineMatching> matching;  // with ReportOptions::matching
 };
@@ -105,7 +137,20 @@ struct ReportOptions {
   std::size_t segments_per_band = 1'000'000;
   std::size_t crossings_listed = 10;  // the first crossings kept with their place
   bool matching = false;              // hand out the matching of the lines
+  // The tolerance of the run, in the unit of the deviations, for the count
+  // of the dropped points beyond it.
+  std::optional<double> tolerance;
 };
+
+// A line of AFTER written as read, unthinned, as compare can tell it: a line
+// of a whole-line or piece code of a map base whose points are all the
+// points of its line of BEFORE, exactly, bit for bit. The kept points of a
+// line the map filter thinned have gone through the projection and back and
+// differ from those read in their last bits; one it wrote as read (the
+// projection failed there, or does not hold there) has its points as read.
+// A drawing base's lines are thinned as read: none is told apart.
+template <typename T>
+bool WrittenAsRead(const Line<T>& before, const Line<T>& after);
 
 // The report of a run from before to after. The bases are read line by line;
 // the crossings are searched in bands of AFTER's segments, so that memory

@@ -16,7 +16,7 @@ Json Place(const PointPlace& place, bool map) {
               {map ? "latitude" : "y", place.y}};
 }
 
-Json Code(const CodeQuality& code, bool map) {
+Json Code(const CodeQuality& code, bool map, bool tolerance) {
   const Deviation& d = code.deviation;
   Json json{{"lines_before", code.before.lines},
             {"lines_after", code.after.lines},
@@ -29,6 +29,10 @@ Json Code(const CodeQuality& code, bool map) {
             {"crossings", code.crossings},
             {"crossings_within_a_line", code.crossings_within},
             {"not_subsequence", code.not_subsequence}};
+  if (map) json["unthinned"] = code.unthinned;
+  json["beyond_tolerance"] = tolerance ? Json(code.beyond_tolerance) : Json();
+  json["rings"] = code.rings;
+  json["rings_under_four_points"] = code.rings_without_area;
   return json;
 }
 
@@ -58,11 +62,12 @@ Json ReportJson(const QualityReport& report, const std::optional<std::string>& d
   Json codes = Json::array();
   for (const CodeQuality& code : report.codes) {
     Json entry{{"code", Number(code.code)}, {"kind", KindName(code.kind)}};
-    entry.update(Code(code, map));
+    entry.update(Code(code, map, report.tolerance.has_value()));
     codes.push_back(entry);
   }
+  json["tolerance"] = report.tolerance ? Json(*report.tolerance) : Json();
   json["codes"] = codes;
-  json["all"] = Code(report.all, map);
+  json["all"] = Code(report.all, map, report.tolerance.has_value());
   Json listed = Json::array();
   for (const Crossing& c : report.crossings_listed) {
     listed.push_back({{"line_a", c.line_a},
@@ -74,6 +79,19 @@ Json ReportJson(const QualityReport& report, const std::optional<std::string>& d
   }
   json["crossings"] = {{"count", report.crossings}, {"first", listed}};
   json["not_subsequence"] = Lines(report.not_subsequence);
+  Json why = Json::array();
+  for (const NotAmong& n : report.not_among) {
+    why.push_back({{"line", n.after_line},
+                   {"before_line", n.before_line},
+                   {"point", n.point},
+                   {map ? "longitude" : "x", n.x},
+                   {map ? "latitude" : "y", n.y},
+                   {"nearest", n.nearest > 0 ? Json(n.nearest) : Json()},
+                   {"apart", n.nearest > 0 ? Json(n.apart) : Json()},
+                   {"out_of_order", n.out_of_order}});
+  }
+  json["not_among"] = why;
+  if (map) json["unthinned"] = Lines(report.unthinned);
   json["unmatched"] = Lines(report.unmatched);
   Json uneven = Json::array();
   for (const float code : report.uneven_codes) uneven.push_back(Number(code));

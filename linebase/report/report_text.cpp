@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "linebase/bases/text_table.h"
@@ -50,35 +51,54 @@ std::string Measure(const QualityReport& report) {
          ")";
 }
 
+// The lines and points of each code, the map base's lines written as read,
+// and the rings of the piece codes with those left without area.
 void CountTable(const QualityReport& report, std::ostream& out) {
-  Table table({{"code", true},
-               {"kind", false},
-               {"lines before", true},
-               {"lines after", true},
-               {"points before", true},
-               {"points after", true},
-               {"kept", true}});
+  const bool map = report.variant == Variant::kMap;
+  std::vector<Table::Column> columns = {
+      {"code", true},          {"kind", false},        {"lines before", true}, {"lines after", true},
+      {"points before", true}, {"points after", true}, {"kept", true}};
+  const bool rings = std::any_of(report.codes.begin(), report.codes.end(), [](const CodeQuality& code) {
+    return code.kind == core::LineKind::kPieces;
+  });
+  if (map) columns.push_back({"unthinned", true});
+  if (rings) columns.push_back({"rings under 4 points", true});
+  Table table(columns);
+  // thinned: of a kind the filters thin; pieces: of a piece code.
+  const auto row = [&](const std::string& name, const std::string& kind, const CodeQuality& code,
+                       const std::string& kept, bool thinned, bool pieces) {
+    std::vector<std::string> cells = {name,
+                                      kind,
+                                      std::to_string(code.before.lines),
+                                      std::to_string(code.after.lines),
+                                      std::to_string(code.before.points),
+                                      std::to_string(code.after.points),
+                                      kept};
+    if (map) cells.push_back(thinned ? std::to_string(code.unthinned) : "-");
+    if (rings) {
+      cells.push_back(pieces ? std::to_string(code.rings_without_area) + " of " + std::to_string(code.rings)
+                             : "-");
+    }
+    table.Add(cells);
+  };
   for (const CodeQuality& code : report.codes) {
-    table.Add({Shortest(code.code), std::string(KindName(code.kind)), std::to_string(code.before.lines),
-               std::to_string(code.after.lines), std::to_string(code.before.points),
-               std::to_string(code.after.points), KeptShare(code)});
+    row(Shortest(code.code), std::string(KindName(code.kind)), code, KeptShare(code),
+        code.kind != core::LineKind::kCopied, code.kind == core::LineKind::kPieces);
   }
   const CodeQuality& all = report.all;
-  table.Add({"all", "", std::to_string(all.before.lines), std::to_string(all.after.lines),
-             std::to_string(all.before.points), std::to_string(all.after.points),
-             Share(all.after.points, all.before.points)});
+  row("all", "", all, Share(all.after.points, all.before.points), true, true);
   table.Write(out, "");
 }
 
 void DeviationTable(const QualityReport& report, std::ostream& out) {
-  out << "deviation of the dropped points from " << Measure(report) << '\n';
-  Table table({{"code", true},
-               {"dropped", true},
-               {"largest", true},
-               {"median", true},
-               {"largest at", false},
-               {"crossings", true},
-               {"in one line", true}});
+  out << "deviation of the dropped points from " << Measure(report);
+  if (report.tolerance) out << "; beyond the tolerance: farther than " << Distance(*report.tolerance);
+  out << '\n';
+  std::vector<Table::Column> columns = {{"code", true},       {"dropped", true},     {"largest", true},
+                                        {"median", true},     {"largest at", false}, {"crossings", true},
+                                        {"in one line", true}};
+  if (report.tolerance) columns.insert(columns.begin() + 2, {"beyond tolerance", true});
+  Table table(columns);
   const auto row = [&](const std::string& name, const CodeQuality& code) {
     const Deviation& d = code.deviation;
     std::string at = "-";
@@ -89,9 +109,15 @@ void DeviationTable(const QualityReport& report, std::ostream& out) {
       }
       at += ", point " + std::to_string(d.largest_at.point);
     }
-    table.Add({name, std::to_string(d.dropped), d.dropped > 0 ? Distance(d.largest) : "-",
-               d.dropped > 0 ? Distance(d.median) : "-", at, std::to_string(code.crossings),
-               std::to_string(code.crossings_within)});
+    std::vector<std::string> cells = {name,
+                                      std::to_string(d.dropped),
+                                      d.dropped > 0 ? Distance(d.largest) : "-",
+                                      d.dropped > 0 ? Distance(d.median) : "-",
+                                      at,
+                                      std::to_string(code.crossings),
+                                      std::to_string(code.crossings_within)};
+    if (report.tolerance) cells.insert(cells.begin() + 2, std::to_string(code.beyond_tolerance));
+    table.Add(cells);
   };
   for (const CodeQuality& code : report.codes) row(Shortest(code.code), code);
   row("all", report.all);
@@ -118,6 +144,25 @@ void CrossingList(const QualityReport& report, std::ostream& out) {
   }
 }
 
+// For each of the first lines not among their lines of BEFORE, its first
+// point that is not, and the nearest point of BEFORE's line.
+void NotAmongList(const QualityReport& report, std::ostream& out) {
+  const bool map = report.variant == Variant::kMap;
+  for (const NotAmong& why : report.not_among) {
+    out << "  line " << why.after_line << " (line " << why.before_line << " of BEFORE): its point "
+        << why.point << " at " << (map ? "longitude " : "x ") << Position(why.x, map)
+        << (map ? ", latitude " : ", y ") << Position(why.y, map);
+    if (why.nearest == 0) {
+      out << ", but BEFORE's line has no point\n";
+    } else if (why.out_of_order) {
+      out << " is its point " << why.nearest << ", out of order\n";
+    } else {
+      out << " lies " << Distance(why.apart) << (map ? " degrees" : "") << " from its nearest point, "
+          << why.nearest << "\n";
+    }
+  }
+}
+
 }  // namespace
 
 std::string KeptShare(const CodeQuality& code) {
@@ -139,6 +184,11 @@ void WriteReportText(const QualityReport& report, std::ostream& out) {
   CrossingList(report, out);
   out << "lines of AFTER whose points are not among those of their line of BEFORE, in order: "
       << (report.not_subsequence.count == 0 ? "none" : Lines(report.not_subsequence)) << '\n';
+  NotAmongList(report, out);
+  if (report.variant == Variant::kMap) {
+    out << "lines of AFTER written as read, unthinned (every point exactly as in BEFORE): "
+        << (report.unthinned.count == 0 ? "none" : Lines(report.unthinned)) << '\n';
+  }
   if (report.unmatched.count > 0) {
     out << "lines of AFTER of a code that BEFORE has no line of: " << Lines(report.unmatched) << '\n';
   }

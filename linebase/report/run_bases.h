@@ -19,6 +19,12 @@ struct RunBases {
   BaseLocation after;
   Variant variant = Variant::kDrawing;
   ReportEllipsoid ellipsoid;
+  // The run's tolerance in the unit of the deviations: a drawing base's as
+  // given; a map base's, given in thousandths of the unit of the axes as
+  // takvur takes it, divided by 1000 on the axes of --ellipsoid or
+  // --projection, and taken as metres on WGS 84 (as takvur's with axes in
+  // kilometres). Its size: the thinning acts on |T| as on T.
+  std::optional<double> tolerance;
 };
 
 RunBases LocateRunBases(platform::FileSystem& files, const std::string& before, const std::string& after,

@@ -307,8 +307,8 @@ void WriteBaseData(TextWriter& text, const std::string& role, const ViewedBase& 
 }
 
 // The points of BEFORE that their line of AFTER keeps, one bit a point (the
-// lowest bit first), and for each line of AFTER the line of BEFORE it stands
-// for (0: none).
+// lowest bit first), for each line of AFTER the line of BEFORE it stands
+// for (0: none), and whether it was written as read (1) or not (0).
 void WriteMatching(TextWriter& text, const LineMatching& matching, const ViewedBase& before,
                    const ViewedBase& after) {
   std::vector<std::uint8_t> kept((before.levels.size() + 7) / 8, 0);
@@ -326,6 +326,10 @@ void WriteMatching(TextWriter& text, const LineMatching& matching, const ViewedB
   }
   DataElement(text, "before-kept", kept);
   DataElement(text, "after-match", match);
+  std::vector<std::uint8_t> unthinned;
+  for (std::size_t j = 1; j < matching.unthinned.size(); ++j)
+    unthinned.push_back(matching.unthinned[j] ? 1 : 0);
+  DataElement(text, "after-unthinned", unthinned);
 }
 
 // JSON inside a script element: "</script" would end it, and "<!--" followed
@@ -412,8 +416,10 @@ void View(platform::FileSystem& files, const std::string& before_name,
           std::ostream& out) {
   const std::string kind = FileKind(page);
   if (kind != ".html" && kind != ".htm") throw Failure("the view is an HTML page: name it .html");
-  if (!after_name && (reading.ellipsoid || reading.projection)) {
-    throw Failure(std::string(reading.ellipsoid ? "--ellipsoid" : "--projection") +
+  if (!after_name && (reading.ellipsoid || reading.projection || reading.tolerance)) {
+    throw Failure(std::string(reading.ellipsoid    ? "--ellipsoid"
+                              : reading.projection ? "--projection"
+                                                   : "--tolerance") +
                   " is for the report of a run: give BEFORE and AFTER");
   }
   if (after_name) {
@@ -424,6 +430,7 @@ void View(platform::FileSystem& files, const std::string& before_name,
       InputBase<T> is(files, bases.after);
       ReportOptions options;
       options.ellipsoid = bases.ellipsoid;
+      options.tolerance = bases.tolerance;
       options.matching = true;
       options.crossings_listed = kCrossingsShown;
       const QualityReport report = BuildQualityReport(was, is, options);

@@ -5,7 +5,7 @@
 //   node view_test.mjs LINEBASE BORVEN TAKVUR MAKE_SAMPLE
 
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -45,14 +45,15 @@ function dumpLine(base, line, map) {
   return { code, points };
 }
 
-// The rows of compare's text table of lines and points: code to kept share.
+// The rows of compare's text table of lines and points: code to kept share
+// (the first share, or "-", after the counts).
 function keptShares(text) {
   const lines = text.split('\n');
   const head = lines.findIndex(row => row.startsWith('code  kind'));
   const shares = {};
   for (const row of lines.slice(head + 1)) {
     const words = row.trim().split(/\s+/);
-    shares[words[0]] = words[words.length - 1];
+    shares[words[0]] = words.find((word, i) => i > 0 && (word.endsWith('%') || word === '-'));
     if (words[0] === 'all') break;
   }
   return shares;
@@ -61,7 +62,8 @@ function keptShares(text) {
 const samples = [
   { name: 'drawing base', before: 'COAST', after: 'COAST2', map: false, options: [],
     answers: 'COAST\nCOAST2\n2\n-1\n', filter: () => borven },
-  { name: 'map base', before: 'KCOAST', after: 'KCOAST2', map: true, options: ['--projection', 'TMKM.PRM'],
+  { name: 'map base', before: 'KCOAST', after: 'KCOAST2', map: true,
+    options: ['--projection', 'TMKM.PRM', '--tolerance', '200'],
     answers: 'KCOAST\nKCOAST2\nTMKM.PRM\n200\n-1\n', filter: () => takvur },
 ];
 
@@ -186,6 +188,13 @@ for (const sample of samples) {
         assert.equal(deviation.code.text, code, what);
         for (const field of ['dropped', 'crossings', 'crossings_within_a_line']) {
           assert.equal(Number(deviation[field].text), entry[field], `${what} ${field}`);
+        }
+        if (json.tolerance !== null) {
+          assert.equal(Number(deviation.beyond_tolerance.text), entry.beyond_tolerance, `${what} beyond`);
+        }
+        if (sample.map) assert.equal(row.unthinned.text, entry.kind === 'copied' ? '-' : String(entry.unthinned), what);
+        if (entry.kind === 'piece' || code === 'all') {
+          assert.equal(row.rings.text, `${entry.rings_under_four_points} of ${entry.rings}`, `${what} rings`);
         }
         sameDistance(deviation.largest.text, entry.largest, `${what} largest`);
         sameDistance(deviation.median.text, entry.median, `${what} median`);
@@ -314,6 +323,54 @@ for (const sample of samples) {
     });
   });
 }
+
+// How far apart two colours are, channel by channel.
+const colourDistance = (colour, hex) =>
+  Math.max(...[1, 3, 5].map((at, i) => Math.abs(colour[i] - parseInt(hex.slice(at, at + 2), 16))));
+
+describe('the view of a run that wrote lines as read', () => {
+  test('draws them apart and counts them; the toggle draws them as the other lines', async () => {
+    // Transverse Mercator at 69 W, six degrees from the sample's lines: it
+    // does not hold for some, which takvur writes as read (status 4).
+    fs.writeFileSync(path.join(folder, 'TM69W.PRM'), '1\n6378.2064\n6356.5838\n69,0,0,W\n0.9996\n');
+    const thinned = spawnSync(takvur, ['-i', 'KCOAST', '-o', 'KCOAST69', '-p', 'TM69W.PRM', '-t', '200'],
+      { cwd: folder, encoding: 'utf8' });
+    assert.equal(thinned.status, 4, thinned.stderr);
+    const json = JSON.parse(run(linebase, ['compare', 'KCOAST', 'KCOAST69', '--json']));
+    const count = json.unthinned.count;
+    assert.ok(count > 0 && count < json.after.lines, `${count} lines written as read`);
+    const pageFile = path.join(folder, 'unthinned.html');
+    run(linebase, ['view', 'KCOAST', 'KCOAST69', pageFile]);
+    const { page, problems } = await openPage(browser, WIDTH, HEIGHT);
+    await loadView(page, pageFile);
+    await settle(page);
+    assert.equal(await page.$eval('#show-unthinned', box => Number(box.dataset.count)), count);
+    assert.match(await page.$eval('#show-unthinned', box => box.parentElement.textContent), new RegExp(`: ${count} lines?$`));
+
+    // Between two points of a line written as read, zoomed in so that they
+    // lie far apart: the line in the colour of its own, over BEFORE; without
+    // the marking, in AFTER's.
+    const line = dumpLine('KCOAST69', json.unthinned.first[0], true).points;
+    const stretch = await page.evaluate(() => window.lineView.meta.stretch);
+    const [p, q] = [line[0], line[1]];
+    const middle = [(p[0] + q[0]) / 2, (p[1] + q[1]) / 2];
+    const apart = Math.hypot(q[0] - p[0], (q[1] - p[1]) * stretch);
+    await page.evaluate((x, y, span) => window.lineView.focus(x, y, span), middle[0], middle[1], 8 * apart);
+    await settle(page);
+    const at = await pagePoint(page, middle);
+    const marked = await pixel(page, at);
+    assert.ok(colourDistance(marked, '#8e44ad') <= 12, `${marked} is not the colour of a line written as read`);
+    await page.click('#show-unthinned');
+    await settle(page);
+    const plain = await pixel(page, at);
+    assert.ok(colourDistance(plain, '#8e44ad') > 40 && !isBackground(plain), `${plain}: drawn as the other lines`);
+    await page.click('#show-unthinned');
+    await settle(page);
+    assert.deepEqual(await pixel(page, at), marked);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
 
 describe('the view of one base', () => {
   test('shows the base, no report, and tells a line clicked', async () => {

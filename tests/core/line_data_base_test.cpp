@@ -96,6 +96,14 @@ TEST(LineDataBase, ReadsLineRangesWithoutInventingPoints) {
       EXPECT_EQ(y[k], -row.xs[k]) << row.id;
     }
     EXPECT_EQ(read.cut, row.cut) << row.id;
+    // Its ends, read alone, are the first and last of those points.
+    const auto ends = base.ReadLineEnds(line);
+    ASSERT_EQ(ends.has_value(), !row.xs.empty()) << row.id;
+    if (ends) {
+      EXPECT_EQ((*ends)[0].first, row.xs.front()) << row.id;
+      EXPECT_EQ((*ends)[1].first, row.xs.back()) << row.id;
+      EXPECT_EQ((*ends)[1].second, -row.xs.back()) << row.id;
+    }
   }
 }
 
@@ -122,6 +130,50 @@ const VisitCase kVisits[] = {
 TEST(LineRecords, APassVisitsTheLinesCountedAndPresent) {
   for (const VisitCase& row : kVisits) {
     EXPECT_EQ(core::LinesToVisit(row.line_count, row.records_present), row.lines) << row.id;
+  }
+}
+
+struct DamageCase {
+  const char* id;
+  float line_count;
+  std::int64_t index_records;  // a last one partly present counted
+  bool index_ends_inside;
+  std::int64_t point_records;
+  bool points_end_inside;
+  // What the damage tells.
+  bool header_cut;
+  bool lines_missing;
+  std::int64_t line_record_cut;
+  bool leading_points_cut;
+  std::int64_t point_record_cut;
+};
+
+const DamageCase kDamages[] = {
+    {"a whole base", 3, 4, false, 20, false, false, false, 0, false, 0},
+    {"a whole base of no line", 0, 1, false, 5, false, false, false, 0, false, 0},
+    {"records after those claimed are no damage", 2, 6, true, 20, false, false, false, 0, false, 0},
+    {"fewer line records than claimed", 2038, 2, false, 20, false, false, true, 0, false, 0},
+    {"the last line record cut", 3, 4, true, 20, false, false, false, 3, false, 0},
+    {"cut inside the first of many lines claimed", 2038, 2, true, 20, false, false, true, 1, false, 0},
+    {"an index file of no byte", 0, 0, false, 20, false, true, false, 0, false, 0},
+    {"cut inside the header", 1, 1, true, 20, false, true, true, 0, false, 0},
+    {"a point file cut inside its last record", 3, 4, false, 20, true, false, false, 0, false, 20},
+    {"a point file cut inside its control points", 0, 1, false, 4, true, false, false, 0, true, 0},
+    {"a point file cut inside its fifth record", 0, 1, false, 5, true, false, false, 0, true, 0},
+};
+
+TEST(LineRecords, TheDamageOfABaseIsToldByTheSizesOfItsFiles) {
+  for (const DamageCase& row : kDamages) {
+    const core::BaseDamage damage = core::DamageOfBase(
+        row.line_count, row.index_records, row.index_ends_inside, row.point_records, row.points_end_inside);
+    EXPECT_EQ(damage.index_header_cut, row.header_cut) << row.id;
+    EXPECT_EQ(damage.LinesMissing(), row.lines_missing) << row.id;
+    EXPECT_EQ(damage.line_record_cut, row.line_record_cut) << row.id;
+    EXPECT_EQ(damage.leading_point_records_cut, row.leading_points_cut) << row.id;
+    EXPECT_EQ(damage.point_record_cut, row.point_record_cut) << row.id;
+    EXPECT_EQ(damage.Any(), row.header_cut || row.lines_missing || row.line_record_cut > 0 ||
+                                row.leading_points_cut || row.point_record_cut > 0)
+        << row.id;
   }
 }
 

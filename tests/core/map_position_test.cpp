@@ -78,4 +78,38 @@ TEST(MapPosition, TheSamePointByLatitudeAndLongitudeModulo360) {
   EXPECT_FALSE(core::SameMapPoint({0, 0}, {0, kNan}));
 }
 
+struct BesideCase {
+  const char* id;
+  double longitude, read, written;  // degrees
+};
+
+const BesideCase kBeside[] = {
+    {"no wrap: as it is", 179.97000000000003, 179.97, 179.97000000000003},
+    {"no wrap by the date line", -179.9, -179.95, -179.9},
+    {"just 180 apart the other way: as it is", 180, 0, 180},
+    {"just 180 apart: as it is", -100, 80, -100},
+    {"-180 read as 179.99999999999997 goes east", -180, 179.99999999999997, 180},
+    {"just west of -180 read east of 180", -179.7, 180.3, 180.3},
+    {"read west of -180", 179.7, -180.3, -180.3},
+    {"read a turn and more away", 10, 370.5, 370},
+    {"read two turns west", 0.25, -719.75, -719.75},
+    {"no number stays no number", kNan, 10, kNan},
+    {"beside no number: as it is", 10, kNan, 10},
+};
+
+TEST(MapPosition, ALongitudeIsBroughtWithin180DegreesOfTheOneRead) {
+  for (const BesideCase& row : kBeside) {
+    const double written = core::LongitudeBeside(row.longitude, row.read);
+    if (std::isnan(row.written)) {
+      EXPECT_TRUE(std::isnan(written)) << row.id;
+      continue;
+    }
+    EXPECT_EQ(written, row.written) << row.id;
+    if (!std::isnan(row.read)) {
+      EXPECT_LE(std::fabs(written - row.read), 180.0) << row.id;
+      EXPECT_TRUE(core::SameMapPoint({0, written}, {0, row.longitude})) << row.id << ": a whole turn only";
+    }
+  }
+}
+
 }  // namespace

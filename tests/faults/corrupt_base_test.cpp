@@ -1,10 +1,14 @@
 // Corrupt input bases through the built programs. Where the data can be read
 // the run must finish with the correct output base, byte for byte; what
-// correct means is told at each row. A point number that rounds to record 0
-// stops the run with the failure report. The input base is never changed.
+// correct means is told at each row. A base whose files end short of what
+// they hold (lines cut, lines missing, a file cut inside a record) is said to
+// be damaged at the start and at the finish, and the run ends with a status
+// of its own. A point number that rounds to record 0 stops the run with the
+// failure report. The input base is never changed.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,7 +55,17 @@ struct Expected {
   BaseBytes output;                   // when the run finishes
   std::string failure;                // the first report line when it must stop
   std::vector<std::string> messages;  // lines the console must show
+  bool damaged = false;               // the run finishes with the status of a damaged input base
 };
+
+const std::string kDamaged = "THE INPUT DATA BASE IS DAMAGED: ";
+
+// A damaged base: the lines the run shows at the start, and again at the
+// finish, with those of its passes.
+void Damaged(Expected& e, const std::vector<std::string>& lines) {
+  e.damaged = true;
+  for (const std::string& line : lines) e.messages.push_back(line);
+}
 
 // LineCount says more lines than the index file holds (or fewer, or none):
 // the pass visits the records present up to LineCount. The header's bytes
@@ -70,10 +84,18 @@ Expected LineCountCase(bool map, double line_count, int exponent_byte, bool nega
   return e;
 }
 
-Expected HugeLineCount(bool map) { return LineCountCase(map, 1e30, -1, false, 2); }
-Expected LineCountWithExponent255(bool map) {
-  return LineCountCase(map, 1.5, 255, false, 2);
-}  // about 1.3e38
+Expected HugeLineCount(bool map) {
+  Expected e = LineCountCase(map, 1e30, -1, false, 2);  // the tests' encoder cuts its last bits
+  Damaged(e,
+          {kDamaged + "ITS INDEX HEADER CLAIMS 9.999999E+29 LINES, ITS INDEX FILE HOLDS THE RECORDS OF 2"});
+  return e;
+}
+Expected LineCountWithExponent255(bool map) {  // about 1.3e38
+  Expected e = LineCountCase(map, 1.5, 255, false, 2);
+  Damaged(e,
+          {kDamaged + "ITS INDEX HEADER CLAIMS 1.276059E+38 LINES, ITS INDEX FILE HOLDS THE RECORDS OF 2"});
+  return e;
+}
 Expected NegativeLineCount(bool map) { return LineCountCase(map, 5, -1, true, 0); }
 Expected FractionalLineCount(bool map) { return LineCountCase(map, 1.5, -1, false, 1); }
 Expected LineCountWithExponent1(bool map) { return LineCountCase(map, 2, 1, false, 0); }  // reads as 0
@@ -167,7 +189,8 @@ Expected IndexFieldExponents(bool map) {
   CopyBytes(index, out.index, IndexField(1, 2), IndexField(1, 2), 4);
   CopyBytes(index, out.index, IndexField(1, 4), IndexField(1, 4), 4);
   e.output = out;
-  e.messages = {"LINE 4 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE"};
+  Damaged(e, {"LINE 4 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE",
+              " 1 LINES CUT, 0 LINES NOT READ: THEIR RANGES RUN PAST THE LAST POINT RECORD"});
   return e;
 }
 
@@ -184,10 +207,13 @@ Expected RangesPastTheEnd(bool map) {
                  .Line(250, {P[4], P[4]})  // 9.5 10.5 -> records 10 10; 11.5 lies past the end
                  .Line(250, P)
                  .Build();
-  e.messages = {"LINE 1 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE",
-                "LINE 2 NOT READ: ITS RANGE LIES PAST THE END OF THE POINT FILE",
-                "LINE 3 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE",
-                "LINE 4 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE"};
+  Damaged(e, {"LINE 1 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE",
+              "LINE 2 NOT READ: ITS RANGE LIES PAST THE END OF THE POINT FILE",
+              "LINE 3 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE",
+              "LINE 4 CUT AFTER POINT RECORD 10: ITS RANGE RUNS PAST THE END OF THE POINT FILE",
+              // The line not read is not counted as read.
+              " 3 LINES READ, 4 LINES WRITTEN",
+              " 3 LINES CUT, 1 LINES NOT READ: THEIR RANGES RUN PAST THE LAST POINT RECORD"});
   return e;
 }
 
@@ -199,6 +225,7 @@ Expected PartLastRecord(bool map, std::size_t missing, const std::array<double, 
   e.input = BaseBuilder(map).Line(250, P).Build();
   e.input.points.resize(e.input.points.size() - missing);
   e.output = BaseBuilder(map).Line(250, {P[0], P[1], P[2], P[3], last_read}).Build();
+  Damaged(e, {kDamaged + "ITS POINT FILE ENDS INSIDE POINT RECORD 10"});
   return e;
 }
 Expected LastRecordWithoutThreeBytes(bool map) { return PartLastRecord(map, 3, {P[4][0], 0}); }
@@ -213,6 +240,7 @@ Expected IndexCutInsideTheLastRecord(bool map) {
   e.input = BaseBuilder(map).Line(250, {P[0], P[1]}, 1, 2).Line(250, {P[2], P[3], P[4]}, 3, 4).Build();
   e.input.index.resize(e.input.index.size() - 10);
   e.output = BaseBuilder(map).Line(250, {P[0], P[1]}, 1, 2).Line(0, {P[2], P[3], P[4]}).Build();
+  Damaged(e, {kDamaged + "ITS INDEX FILE ENDS INSIDE THE RECORD OF LINE 2"});
   return e;
 }
 Expected IndexCutInsideTheHeader(bool map) {
@@ -220,6 +248,44 @@ Expected IndexCutInsideTheHeader(bool map) {
   e.input = BaseBuilder(map).Line(250, {P[0], P[1]}, 1, 2).Build();
   e.input.index.resize(7);
   e.output = BaseBuilder(map).Build();
+  Damaged(e, {kDamaged + "ITS INDEX FILE ENDS BEFORE THE END OF ITS HEADER",
+              kDamaged + "ITS INDEX HEADER CLAIMS 1 LINES, ITS INDEX FILE HOLDS THE RECORDS OF 0"});
+  return e;
+}
+// The index file cut after the record of the first of 2038 lines, and
+// inside that of the first of three: the lines that are there are written.
+Expected IndexCutShortOfItsLines(bool map) {
+  Expected e;
+  BaseBuilder in(map);
+  in.LineCount(2038).Line(250, {P[0], P[1]}, 1, 2).Line(250, {P[2], P[3], P[4]}, 3, 4);
+  e.input = in.Build();
+  e.input.index.resize(40);
+  e.output = BaseBuilder(map).Line(250, {P[0], P[1]}, 1, 2).HeaderTail(1, 2).Build();
+  Damaged(e, {kDamaged + "ITS INDEX HEADER CLAIMS 2038 LINES, ITS INDEX FILE HOLDS THE RECORDS OF 1"});
+  return e;
+}
+Expected IndexCutInsideTheFirstOfItsLines(bool map) {
+  Expected e;
+  e.input = BaseBuilder(map).LineCount(3).Line(250, {P[0], P[1]}, 1, 2).Build();
+  e.input.index.resize(30);
+  e.output = BaseBuilder(map).Line(0, {P[0], P[1]}).Build();
+  Damaged(e, {kDamaged + "ITS INDEX HEADER CLAIMS 3 LINES, ITS INDEX FILE HOLDS THE RECORDS OF 1",
+              kDamaged + "ITS INDEX FILE ENDS INSIDE THE RECORD OF LINE 1"});
+  return e;
+}
+// A point file cut inside its control points.
+Expected PointFileCutInsideTheControlPoints(bool map) {
+  Expected e;
+  e.input = BaseBuilder(map).Build();
+  e.input.points.resize(3 * PointRecordLength(map) + 1);
+  BaseBytes out = BaseBuilder(map).Build();
+  // What was read of them: the header block and the first two control
+  // points whole, one byte of the third, which reads as 0, and nothing of the
+  // fourth.
+  CopyBytes(e.input.points, out.points, 0, 0, 3 * PointRecordLength(map));
+  Zero(out.points, 3 * PointRecordLength(map), 2 * PointRecordLength(map));
+  e.output = out;
+  Damaged(e, {kDamaged + "ITS POINT FILE ENDS BEFORE THE END OF ITS HEADER BLOCK AND CONTROL POINTS"});
   return e;
 }
 
@@ -244,6 +310,9 @@ const CorruptCase kCases[] = {
     {"last record of one byte", LastRecordOfOneByte},
     {"index file cut inside its last record", IndexCutInsideTheLastRecord},
     {"index file cut inside its header", IndexCutInsideTheHeader},
+    {"index file cut short of the lines its header claims", IndexCutShortOfItsLines},
+    {"index file cut inside the first of its lines", IndexCutInsideTheFirstOfItsLines},
+    {"point file cut inside its control points", PointFileCutInsideTheControlPoints},
 };
 
 TEST(CorruptBases, ReadWhatCanBeReadAndStopOnARecordZero) {
@@ -268,17 +337,33 @@ TEST(CorruptBases, ReadWhatCanBeReadAndStopOnARecordZero) {
         EXPECT_EQ(faults::PartialFilesLeft(dir.Path(), "OUT"), "") << id;
         continue;
       }
-      EXPECT_EQ(run.status, 0) << id << "\n" << run.err;
+      // The answers are piped: a damaged input base has a status of its own.
+      EXPECT_EQ(run.status, e.damaged ? 3 : 0) << id << "\n" << run.err;
       EXPECT_EQ(run.err, "") << id;
       const BaseBytes output = faults::ReadBase(dir.Path(), "OUT");
       EXPECT_EQ(faults::Difference(output.index, e.output.index), "") << id << ": index file";
       EXPECT_EQ(faults::Difference(output.points, e.output.points), "") << id << ": point file";
       for (const std::string& message : e.messages) {
-        EXPECT_NE(run.out.find(message + "\n"), std::string::npos) << id << ": no line \"" << message << "\"";
+        EXPECT_NE(run.out.find(message + "\n"), std::string::npos)
+            << id << ": no line \"" << message << "\"\n"
+            << run.out;
       }
       if (e.messages.empty()) {
         EXPECT_EQ(run.out.find(" OF THE POINT FILE"), std::string::npos) << id;
       }
+      // Said before the first pass, and again at the finish.
+      for (const std::string& message : e.messages) {
+        if (message.rfind(kDamaged, 0) != 0) continue;
+        const std::size_t first = run.out.find(message + "\n");
+        const std::size_t pass = run.out.find("ENTER CODE TO BE SELECTED");
+        EXPECT_LT(first, pass) << id << ": \"" << message << "\" at the start";
+        EXPECT_NE(run.out.find(message + "\n", pass), std::string::npos)
+            << id << ": \"" << message << "\" at the finish";
+      }
+      const bool files_damaged =
+          std::any_of(e.messages.begin(), e.messages.end(),
+                      [](const std::string& line) { return line.rfind(kDamaged, 0) == 0; });
+      EXPECT_EQ(run.out.find(kDamaged) != std::string::npos, files_damaged) << id << "\n" << run.out;
     }
   }
 }

@@ -222,11 +222,14 @@ TEST(LongLine, ARangePastTheLimitOfRecordNumbersIsCutThere) {
         faults::RunProgram(map ? TAKVUR_PATH : BORVEN_PATH, dir.Path(),
                            map ? "IN\nOUT\nP.PRM\n1\n-1\n" : "IN\nOUT\n1\n-1\n", kFewSeconds);
     ASSERT_FALSE(run.hung) << "map " << map;
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 3) << "a damaged input base\n" << run.err;
     EXPECT_NE(
         run.out.find("LINE 1 CUT AFTER POINT RECORD 16777216: ITS RANGE RUNS PAST 16777216, THE LIMIT OF "
                      "RECORD NUMBERS\n"),
         std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n 1 LINES CUT, 0 LINES NOT READ: THEIR RANGES RUN PAST THE LAST POINT RECORD\n"),
+              std::string::npos)
         << run.out;
     const BaseBytes want = BaseBuilder(map).Line(250, near_the_limit, 1, 2).HeaderTail(1, 2).Build();
     const BaseBytes output = faults::ReadBase(dir.Path(), "OUT");

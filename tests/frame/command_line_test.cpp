@@ -1,8 +1,8 @@
 // Whole runs of the built programs given their answers as flags: the output
 // bases are byte for byte those of the dialogue with the same answers, the
-// lines a run prints come on standard output, refusals and usage mistakes
-// end with their messages and exit statuses, --help and --version touch no
-// file.
+// summary comes on standard output and the warnings on standard error,
+// refusals and usage mistakes end with their messages and exit statuses,
+// --help and --version touch no file.
 
 #include <gtest/gtest.h>
 
@@ -69,30 +69,45 @@ struct EquivalentCase {
   std::vector<std::string> flags;
   std::string answers;  // of the same run in the dialogue
   bool quiet;
+  bool reads_cut_line;  // a pass reads line 5, whose range runs past the point file
 };
 
 const EquivalentCase kEquivalents[] = {
-    {kBorven, {"-i", "IN", "-o", "OUT", "-t", "0.3"}, "IN\nOUT\n0.3\n-1\n", false},
+    {kBorven, {"-i", "IN", "-o", "OUT", "-t", "0.3"}, "IN\nOUT\n0.3\n-1\n", false, true},
     {kBorven,
      {"--input=IN", "--output=OUT", "--tolerance=0.3", "--codes=450,5"},
      "IN\nOUT\n0.3\n450\n5\n0\n",
-     false},
+     false,
+     true},
     {kBorven,
      {"-i", "IN.NDX", "-o", "OUT", "-t", "0", "-c", "12, 250,5", "--threads", "3"},
      "IN.NDX\nOUT\n0\n12\n 250\n5\n0\n",
-     false},
-    {kBorven, {"-t", "1", "-c", "all", "-o", "OUT", "-i", "IN", "--quiet"}, "IN\nOUT\n1\n-1\n", true},
-    {kBorven, {"-i", "IN", "-o", "OUT", "-t", "1", "-c", "0"}, "IN\nOUT\n1\n0\n", false},
-    {kTakvur, {"-i", "MAP", "-o", "OUT", "-p", "TM.PRM", "-t", "20"}, "MAP\nOUT\nTM.PRM\n20\n-1\n", false},
+     false,
+     true},
+    {kBorven, {"-t", "1", "-c", "all", "-o", "OUT", "-i", "IN", "--quiet"}, "IN\nOUT\n1\n-1\n", true, true},
+    {kBorven, {"-i", "IN", "-o", "OUT", "-t", "1", "-c", "0"}, "IN\nOUT\n1\n0\n", false, false},
+    {kTakvur,
+     {"-i", "MAP", "-o", "OUT", "-p", "TM.PRM", "-t", "20"},
+     "MAP\nOUT\nTM.PRM\n20\n-1\n",
+     false,
+     true},
     {kTakvur,
      {"--input", "MAP", "--output", "OUT", "--projection", "TM.PRM", "--tolerance", "5", "-c", "5,450,250"},
      "MAP\nOUT\nTM.PRM\n5\n5\n450\n250\n0\n",
-     false},
+     false,
+     true},
     {kTakvur,
      {"-i", "MAP", "-o", "OUT", "-p", "TM.PRM", "-t", "50", "--quiet", "-c", "12"},
      "MAP\nOUT\nTM.PRM\n50\n12\n0\n",
-     true},
+     true,
+     false},
 };
+
+const std::string kCutLine =
+    "LINE 5 CUT AFTER POINT RECORD 73: ITS RANGE RUNS PAST THE END OF THE POINT FILE";
+const std::string kCutSummary = " 1 LINES CUT, 0 LINES NOT READ: THEIR RANGES RUN PAST THE LAST POINT RECORD";
+constexpr int kDamagedInput = 3;  // the exit status of a run over a damaged base
+const std::string kEcho = "TRANSVERSE MERCATOR, AXES IN KILOMETRES: THE TOLERANCE IS IN METRES";
 
 TEST(CommandLine, FlagsGiveTheBaseOfTheDialogueWithTheSameAnswers) {
   for (const EquivalentCase& row : kEquivalents) {
@@ -103,41 +118,51 @@ TEST(CommandLine, FlagsGiveTheBaseOfTheDialogueWithTheSameAnswers) {
     MakeFolder(dialogue.Path());
     const ProgramResult by_flags = testing_support::RunPiped(row.program, flags.Path(), "", row.flags);
     const ProgramResult by_answers = testing_support::RunPiped(row.program, dialogue.Path(), row.answers);
-    ASSERT_EQ(by_flags.status, 0) << id << "\n" << by_flags.err;
-    ASSERT_EQ(by_answers.status, 0) << id << "\n" << by_answers.err;
-    EXPECT_EQ(by_flags.err, "") << id;
+    const int status = row.reads_cut_line ? kDamagedInput : 0;
+    ASSERT_EQ(by_flags.status, status) << id << "\n" << by_flags.err;
+    ASSERT_EQ(by_answers.status, status) << id << "\n" << by_answers.err;
+    EXPECT_EQ(by_answers.err, "") << id;
     const BaseBytes got = testing_support::GetBase(flags.Path(), "OUT");
     const BaseBytes want = testing_support::GetBase(dialogue.Path(), "OUT");
     EXPECT_FALSE(want.index.empty()) << id;
     EXPECT_TRUE(got.index == want.index) << id;
     EXPECT_TRUE(got.points == want.points) << id;
-    // The lines of the run, without the dialogue: the cut range of the last
-    // line, each time a pass reads it, and the summary that ends both. (In
-    // the transcript a line's message follows the counter of the line before.)
+    // The lines of the run, without the dialogue: the summary on standard
+    // output (none when quiet), the warnings on standard error, quiet or not:
+    // the cut range of the last line, each time a pass reads it, and the
+    // summary's line of cut lines. The transcript holds them all, in that
+    // order at its end. (In the transcript a line's message follows the
+    // counter of the line before.)
     const std::vector<std::string> printed = Lines(by_flags.out);
+    const std::vector<std::string> warned = Lines(by_flags.err);
     const std::vector<std::string> transcript = Lines(by_answers.out);
+    const std::size_t summary_warnings = row.reads_cut_line ? 1 : 0;
+    ASSERT_GE(transcript.size(), 2 + summary_warnings) << id;
+    const auto summary = transcript.end() - 2 - static_cast<std::ptrdiff_t>(summary_warnings);
+    // takvur tells the projection first, as the dialogue after its file.
+    std::vector<std::string> lines_printed;
+    if (row.program == kTakvur) {
+      lines_printed.push_back(kEcho);
+      EXPECT_NE(std::find(transcript.begin(), transcript.end(), kEcho), transcript.end()) << id;
+    }
+    lines_printed.insert(lines_printed.end(), summary, summary + 2);
     if (row.quiet) {
       EXPECT_EQ(by_flags.out, "") << id;
-      continue;
+    } else {
+      EXPECT_EQ(printed, lines_printed) << id << "\n" << by_flags.out;
     }
-    ASSERT_GE(printed.size(), 2u) << id << "\n" << by_flags.out;
-    EXPECT_TRUE(std::equal(printed.end() - 2, printed.end(), transcript.end() - 2)) << id << "\n"
-                                                                                    << by_flags.out;
-    const std::string cut_line =
-        "LINE 5 CUT AFTER POINT RECORD 73: ITS RANGE RUNS PAST THE END OF THE POINT FILE";
     const auto ends_with = [](const std::string& line, const std::string& end) {
       return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
     };
-    for (const std::string& line : printed) {
-      EXPECT_EQ(line.find("ENTER"), std::string::npos) << id << ": " << line;
-      EXPECT_TRUE(line == cut_line ||
-                  std::find(transcript.begin(), transcript.end(), line) != transcript.end())
-          << id << ": " << line;
+    const auto cut_lines = std::count_if(transcript.begin(), transcript.end(),
+                                         [&](const std::string& line) { return ends_with(line, kCutLine); });
+    EXPECT_EQ(cut_lines > 0, row.reads_cut_line) << id;
+    std::vector<std::string> warnings(static_cast<std::size_t>(cut_lines), kCutLine);
+    if (row.reads_cut_line) {
+      EXPECT_EQ(transcript.back(), kCutSummary) << id;
+      warnings.push_back(kCutSummary);
     }
-    EXPECT_EQ(std::count(printed.begin(), printed.end(), cut_line),
-              std::count_if(transcript.begin(), transcript.end(),
-                            [&](const std::string& line) { return ends_with(line, cut_line); }))
-        << id;
+    EXPECT_EQ(warned, warnings) << id << "\n" << by_flags.err;
   }
 }
 
@@ -218,8 +243,8 @@ const MistakeCase kMistakes[] = {
     {"an old output base with --overwrite",
      kTakvur,
      {"-i", "MAP", "-o", "OUT", "-p", "TM.PRM", "-t", "5", "--overwrite"},
-     0,
-     "",
+     kDamagedInput,
+     kCutLine + "\n" + kCutSummary + "\n",
      true,
      true},
     {"a missing input base",
@@ -271,8 +296,22 @@ const MistakeCase kMistakes[] = {
      kBorven,
      {"-i", "IN", "-o", "OUT", "-t", "1", "-c", "5,x", "--overwrite"},
      1,
-     "Redo from start\nAnswer refused at --codes: \"x\"\n" + kNotChanged,
+     kCutLine + "\nRedo from start\nAnswer refused at --codes: \"x\"\n" + kNotChanged,
      true,
+     false},
+    {"a code after -1, which ends the run",
+     kBorven,
+     {"-i", "IN", "-o", "OUT", "-t", "1", "-c", "5,-1,450"},
+     2,
+     "borven: --codes 5,-1,450: the run ends at -1 (all lines), so 450 after it would never be used\n",
+     false,
+     false},
+    {"codes after 0",
+     kTakvur,
+     {"-i", "MAP", "-o", "OUT", "-p", "TM.PRM", "-t", "5", "-c", "0, 5,450"},
+     2,
+     "takvur: --codes 0, 5,450: the run ends at 0, so 5,450 after it would never be used\n",
+     false,
      false},
     {"a projection that cannot be set up",
      kTakvur,
@@ -314,6 +353,37 @@ TEST(CommandLine, MistakesEndWithTheirMessagesAndStatus) {
   }
 }
 
+// A code that selects no line is warned of after its pass, and the run
+// ends with the status of a run with warnings; -1 after codes is no mistake.
+TEST(CommandLine, ACodeThatSelectsNoLineIsWarnedOf) {
+  struct Row {
+    const char* program;
+    std::vector<std::string> flags;  // none: the answers are piped
+    std::string answers;
+    std::string out;  // what standard output holds of the warning
+    std::string err;
+  };
+  const std::string warning = "CODE 45 SELECTS NO LINE\n";
+  const Row rows[] = {
+      {kBorven, {"-i", "IN", "-o", "OUT", "-t", "1", "-c", "12,45"}, "", "", warning},
+      {kBorven, {"-i", "IN", "-o", "OUT", "-t", "1", "-c", "45", "--quiet"}, "", "", warning},
+      {kTakvur, {"-i", "MAP", "-o", "OUT", "-p", "TM.PRM", "-t", "5", "-c", "45,12"}, "", "", warning},
+      {kBorven, {}, "IN\nOUT\n1\n45\n12\n0\n", warning, ""},
+      {kBorven, {"-i", "IN", "-o", "OUT", "-t", "1", "-c", "12,250"}, "", "", ""},
+  };
+  for (const Row& row : rows) {
+    std::string id = fs::path(row.program).filename().string();
+    for (const std::string& flag : row.flags) id += " " + flag;
+    TempDirectory dir;
+    MakeFolder(dir.Path());
+    const ProgramResult run = testing_support::RunPiped(row.program, dir.Path(), row.answers, row.flags);
+    EXPECT_EQ(run.status, row.err.empty() && row.out.empty() ? 0 : 4) << id << "\n" << run.err;
+    EXPECT_EQ(run.err, row.err) << id;
+    EXPECT_EQ(run.out.find(warning) != std::string::npos, !row.out.empty()) << id << "\n" << run.out;
+    EXPECT_TRUE(fs::exists(dir.Path() / "OUT.NDX")) << id;
+  }
+}
+
 TEST(CommandLine, HelpAndVersionPrintAndTouchNoFile) {
   for (const bool projection : {false, true}) {
     const std::string program = projection ? "takvur" : "borven";
@@ -339,7 +409,8 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNoFile) {
             "  --overwrite ", "  --quiet ", "  --threads N ", "  --version ", "  -h,--help ",
             "  1 to 99     thinned as one line\n",
             "  400 to 499  thinned piece by piece (a piece ends where its first point recurs)\n",
-            "  any other   copied unchanged\n"}) {
+            "  any other   copied unchanged\n",
+            "Exit status: 0 a clean run; 3 the new base is in place, but the input base is\n"}) {
         EXPECT_NE(run.out.find(std::string("\n") + line), std::string::npos) << program << ": " << line;
       }
       EXPECT_EQ(run.out.find("-p,--projection FILE") != std::string::npos, projection) << run.out;
@@ -363,8 +434,8 @@ TEST(CommandLine, TheThreadsFlagWinsOverTheVariable) {
   const ProgramResult dialogue =
       testing_support::RunPiped(kBorven, dir.Path(), "IN\nOUT3\n1\n-1\n", {"--threads", "1"});
   ::unsetenv("LINE_THINNING_THREADS");
-  EXPECT_EQ(with_flag.status, 0) << with_flag.err;
-  EXPECT_EQ(dialogue.status, 0) << dialogue.err;
+  EXPECT_EQ(with_flag.status, kDamagedInput) << with_flag.err;
+  EXPECT_EQ(dialogue.status, kDamagedInput) << dialogue.err;
   EXPECT_NE(dialogue.out.find("ENTER PIRANE INPUT DATA BASE: IN"), std::string::npos)
       << "--threads alone: the dialogue";
   EXPECT_EQ(without.status, 1);

@@ -66,6 +66,29 @@ TEST(Terminal, RefusedAnswersAreAskedAgain) {
   EXPECT_NE(run.All().find(" 1 LINES READ, 1 LINES WRITTEN"), std::string::npos) << run.All();
 }
 
+// At a terminal the warnings are on the screen, and a run that finishes
+// ends with 0 even over a damaged base: the user has seen it all.
+TEST(Terminal, WarningsShowOnTheScreenAndAFinishedRunEndsWithZero) {
+  TempDirectory dir;
+  testing_support::BaseBytes cut = BaseBuilder(false).LineCount(3).Line(5, {{0, 0}, {1, 1}, {2, 0}}).Build();
+  testing_support::PutBase(dir.Path(), "CUT", cut);
+  TerminalRun run(BORVEN_PATH, dir.Path());
+  Converse(run, {
+                    {"ENTER PIRANE INPUT DATA BASE: ", "CUT\r"},
+                    {"ENTER PIRANE OUTPUT DATA BASE: ", "OUT\r"},
+                    {"ENTER TOLERANCE: ", "1\r"},
+                    {"ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): ", "45\r"},
+                    {"CODE 45 SELECTS NO LINE", ""},
+                    {"ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): ", "0\r"},
+                });
+  EXPECT_EQ(run.Wait(), 0) << run.All();
+  EXPECT_NE(
+      run.All().find("THE INPUT DATA BASE IS DAMAGED: ITS INDEX HEADER CLAIMS 3 LINES, ITS INDEX FILE HOLDS "
+                     "THE RECORDS OF 1"),
+      std::string::npos)
+      << run.All();
+}
+
 TEST(Terminal, AProjectionThatCannotBeSetUpAsksForTheParameterFileAgain) {
   TempDirectory dir;
   PutBases(dir.Path());

@@ -23,7 +23,7 @@ if [[ ${1:-} == --own-build ]]; then
   ((jobs > 4)) && jobs=4
   cmake -S "$source" -B "$own_build" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
     -DLINE_THINNING_TESTS=OFF "$@" >/dev/null
-  cmake --build "$own_build" -j "$jobs" --target borven takvur linebase man_pages >/dev/null
+  cmake --build "$own_build" -j "$jobs" --target borven takvur linebase gdal_LineBase man_pages >/dev/null
 fi
 installed_build=${own_build:-$build}
 
@@ -41,7 +41,9 @@ for program in "${programs[@]}"; do
   [[ -x $prefix/bin/$program ]] || fail "not installed: bin/$program"
   [[ -s $prefix/share/man/man1/$program.1 ]] || fail "not installed: share/man/man1/$program.1"
 done
-for page in README.md filters.md line-data-base.md linebase.md projection-parameters.md; do
+[[ -x $prefix/bin/thin-archive ]] || fail "not installed: bin/thin-archive"
+"$prefix/bin/thin-archive" --help | grep -q "^Exit status: " || fail "thin-archive --help explains nothing"
+for page in README.md filters.md gis.md line-data-base.md linebase.md projection-parameters.md; do
   [[ -s $guide/$page ]] || fail "not installed: share/doc/line-thinning/$page"
 done
 
@@ -69,6 +71,12 @@ cmp "$work/installed/OUT.NDX" "$work/built/OUT.NDX" && cmp "$work/installed/OUT.
 (cd "$work" && "$prefix/bin/takvur" -i KCOAST -o installed/KOUT -p TMKM.PRM -t 200 --quiet)
 "$prefix/bin/linebase" info "$work/installed/OUT" >/dev/null
 "$prefix/bin/linebase" info "$work/installed/KOUT" >/dev/null
+# The installed thin-archive finds the filter beside it.
+mkdir "$work/archive"
+cp "$work/COAST.NDX" "$work/COAST.LSF" "$work/archive/"
+(cd "$work" && PATH=/usr/bin:/bin "$prefix/bin/thin-archive" borven archive thinned -t 2 >/dev/null 2>&1) ||
+  fail "the installed thin-archive found no borven beside it"
+cmp "$work/thinned/COAST.LSF" "$work/built/OUT.LSF" || fail "the installed thin-archive thinned otherwise"
 
 # The installed filters tell their version, and the help of each program
 # names its page of the guide installed beside it; compressed, the page as
@@ -89,6 +97,22 @@ for compression in "" .gz; do
   done
 done
 
+# GDAL's LineBase driver lands in <libdir>/gdalplugins, where GDAL finds it
+# through GDAL_DRIVER_PATH, and opens the sample base (GDAL's programs load no
+# plugin built with a sanitizer).
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$installed_build/CMakeCache.txt"; }
+libdir=$(cached CMAKE_INSTALL_LIBDIR)
+plugin="$prefix/$libdir/gdalplugins/gdal_LineBase.so"
+if [[ $(cached LINE_THINNING_GDAL_DRIVER) == ON ]]; then
+  [[ -s $plugin ]] || fail "not installed: $libdir/gdalplugins/gdal_LineBase.so"
+  if [[ $(cached LINE_THINNING_SANITIZE) != ON && $(cached LINE_THINNING_TSAN) != ON ]]; then
+    opened=$(GDAL_DRIVER_PATH="$prefix/$libdir/gdalplugins" ogrinfo -so -al "$work/COAST.NDX" 2>&1) ||
+      fail "ogrinfo of the sample base with the installed plugin: $opened"
+    grep -q "using driver \`LineBase' successful" <<<"$opened" ||
+      fail "the installed plugin did not open COAST:"$'\n'"$opened"
+  fi
+fi
+
 if [[ -n $own_build ]]; then
   for program in "${programs[@]}"; do
     # Every library a program needs is found, and none is of the build tree.
@@ -102,5 +126,9 @@ if [[ -n $own_build ]]; then
       [[ -z $found ]] || fail "bin/$program holds a path of the build machine ($path):"$'\n'"$found"
     done
   done
+  libraries=$(ldd "$plugin")
+  ! grep -q "not found" <<<"$libraries" || fail "the plugin needs a library not found:"$'\n'"$libraries"
+  ! grep -qF "$own_build" <<<"$libraries" || fail "the plugin needs a library of the build tree"
 fi
-echo "installed into $prefix: bin/{borven,takvur,linebase}, share/man/man1, share/doc/line-thinning"
+echo "installed into $prefix: bin/{borven,takvur,linebase,thin-archive}, share/man/man1, share/doc/line-thinning," \
+  "$libdir/gdalplugins/gdal_LineBase.so"

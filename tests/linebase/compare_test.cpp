@@ -296,7 +296,8 @@ TEST(Compare, ARunOverChosenCodesIsMatchedByCodeAndOrder) {
   EXPECT_TRUE(HasRow(compared.text.out,
                      {"450", "1", "0.5", "0.5", "line", "4", "(1", "after),", "point", "2", "0", "0"}))
       << compared.text.out;
-  EXPECT_TRUE(HasRow(compared.text.out, {"12", "whole-line", "1", "0", "3", "0", "-"})) << compared.text.out;
+  EXPECT_TRUE(HasRow(compared.text.out, {"12", "whole-line", "1", "0", "3", "0", "-", "-"}))
+      << compared.text.out;
 }
 
 TEST(Compare, LinesThatDoNotMatchAreTold) {
@@ -318,6 +319,191 @@ TEST(Compare, LinesThatDoNotMatchAreTold) {
   EXPECT_TRUE(HasLineContaining(compared.text.out, "in order: 1 line (2)")) << compared.text.out;
   EXPECT_TRUE(HasLineContaining(compared.text.out, "a code that BEFORE has no line of: 1 line (3)"))
       << compared.text.out;
+}
+
+// Why a line is not among its line of BEFORE: its first point that is not,
+// and the nearest point of that line (the larger of the coordinate
+// differences; degrees, longitude modulo 360, in a map base).
+TEST(Compare, WhyALineIsNotAmongItsLineOfBeforeIsTold) {
+  struct Row {
+    const char* id;
+    bool map;
+    TestLine before, after;
+    Json why;  // point, nearest, apart, out_of_order
+    std::string line;
+  };
+  const Row rows[] = {
+      {"a point moved",
+       false,
+       {5, {{0, 0}, {1, 1}, {2, 0}}},
+       {5, {{0, 0}, {2, 0.25}}},
+       {2, 3, 0.25, false},
+       "  line 1 (line 1 of BEFORE): its point 2 at x 2, y 0.25 lies 0.25 from its nearest point, 3"},
+      {"out of order",
+       false,
+       {5, {{0, 5}, {1, 6}, {2, 5}}},
+       {5, {{2, 5}, {0, 5}}},
+       {2, 1, 0, true},
+       "  line 1 (line 1 of BEFORE): its point 2 at x 0, y 5 is its point 1, out of order"},
+      {"a map base's point half a degree off",
+       true,
+       {5, {{40, -75}, {40.05, -74.99}, {40.1, -75}}},
+       {5, {{40, -75}, {40.6, -75}}},
+       {2, 3, 0.5, false},
+       "  line 1 (line 1 of BEFORE): its point 2 at longitude -75, latitude 40.6 lies 0.5 degrees from its "
+       "nearest point, 3"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    TempDirectory directory;
+    const Compared compared = Compare(directory.Path(), row.map, {row.before}, {row.after});
+    ASSERT_EQ(compared.json["not_among"].size(), 1u);
+    const Json& why = compared.json["not_among"][0];
+    EXPECT_EQ(why["line"], 1);
+    EXPECT_EQ(why["before_line"], 1);
+    EXPECT_EQ(why["point"], row.why[0]);
+    EXPECT_EQ(why["nearest"], row.why[1]);
+    EXPECT_NEAR(why["apart"].get<double>(), row.why[2].get<double>(), 1e-12);
+    EXPECT_EQ(why["out_of_order"], row.why[3]);
+    EXPECT_NE(compared.text.out.find("\n" + row.line + "\n"), std::string::npos) << compared.text.out;
+  }
+}
+
+// With the run's tolerance, the dropped points farther from their chord: a
+// point past the chord's end can lie farther from it than from its line,
+// which the thinning measures to. And the rings of the piece codes left with
+// fewer than four points.
+TEST(Compare, DroppedPointsBeyondTheToleranceAndRingsWithoutArea) {
+  const std::vector<TestLine> before = {
+      {5, {{0, 0}, {1, 2}, {2, 0}, {3, -1}, {4, 0}}},  // 2 and 1 from their chords
+      {12, {{0, 20}, {7, 24}, {4, 20}, {10, 20}}},     // 4 from the line, 5 from the chord
+      // A ring that collapses, a ring that stays, a ring of three points.
+      {450,
+       {{0, 30},
+        {0.1, 30},
+        {0.1, 30.1},
+        {0, 30},
+        {5, 30},
+        {9, 30},
+        {9, 34},
+        {5, 30},
+        {0, 40},
+        {1, 41},
+        {0, 40}}},
+  };
+  const std::vector<TestLine> after = {
+      {5, {{0, 0}, {2, 0}, {4, 0}}},
+      {12, {{0, 20}, {4, 20}, {10, 20}}},
+      {450, {{0, 30}, {0, 30}, {5, 30}, {9, 30}, {9, 34}, {5, 30}, {0, 40}, {1, 41}, {0, 40}}},
+  };
+  struct Row {
+    std::vector<std::string> options;
+    Json tolerance;                      // as the report gives it
+    std::array<std::int64_t, 4> beyond;  // codes 5, 12, 450, all
+  };
+  const Row rows[] = {
+      {{"--tolerance", "4.5"}, 4.5, {0, 1, 0, 1}},
+      {{"--tolerance", "-4.5"}, 4.5, {0, 1, 0, 1}},
+      {{"--tolerance", "1.5"}, 1.5, {1, 1, 0, 2}},
+      {{"--tolerance", "6"}, 6, {0, 0, 0, 0}},
+      {{}, Json(), {-1, -1, -1, -1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.options.empty() ? "no tolerance" : row.options[1]);
+    TempDirectory directory;
+    const Compared compared = Compare(directory.Path(), false, before, after, row.options);
+    const Json& report = compared.json;
+    EXPECT_EQ(report["tolerance"], row.tolerance);
+    const std::array<const Json*, 4> entries = {&CodeOf(report, 5), &CodeOf(report, 12), &CodeOf(report, 450),
+                                                &report["all"]};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (row.beyond[i] < 0) {
+        EXPECT_TRUE((*entries[i])["beyond_tolerance"].is_null()) << i;
+      } else {
+        EXPECT_EQ((*entries[i])["beyond_tolerance"], row.beyond[i]) << i;
+      }
+    }
+    EXPECT_EQ(CodeOf(report, 450)["rings"], 3);
+    EXPECT_EQ(CodeOf(report, 450)["rings_under_four_points"], 2);
+    EXPECT_EQ(CodeOf(report, 5)["rings"], 0);
+    EXPECT_EQ(report["all"]["rings_under_four_points"], 2);
+    // code, dropped, [beyond,] largest, median, where, crossings.
+    const std::string& text = compared.text.out;
+    EXPECT_TRUE(HasRow(text, {"450", "piece", "1", "1", "11", "9", "81.8%", "2", "of", "3"})) << text;
+    if (row.beyond[1] >= 0) {
+      EXPECT_TRUE(HasRow(
+          text, {"12", "1", std::to_string(row.beyond[1]), "5", "5", "line", "2,", "point", "2", "0", "0"}))
+          << text;
+      EXPECT_TRUE(HasLineContaining(text, "; beyond the tolerance: farther than " + row.tolerance.dump()))
+          << text;
+    } else {
+      EXPECT_TRUE(HasRow(text, {"12", "1", "5", "5", "line", "2,", "point", "2", "0", "0"})) << text;
+    }
+  }
+}
+
+// A map base's tolerance, given as takvur takes it: in thousandths of the
+// unit of the axes of --projection or --ellipsoid, else metres on WGS 84.
+TEST(Compare, AMapBasesToleranceIsInTheUnitTakvurTakes) {
+  TempDirectory directory;
+  testing_support::WriteText(directory.Path() / "TM.PRM", "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n");
+  const std::vector<TestLine> line = {{5, {{40, -75}, {40.1, -75}}}};
+  struct Row {
+    std::vector<std::string> options;
+    double tolerance;  // in the unit of the deviations
+  };
+  const Row rows[] = {
+      {{"--tolerance", "200"}, 200},
+      {{"--tolerance", "200", "--projection", (directory.Path() / "TM.PRM").string()}, 0.2},
+      {{"--tolerance", "250", "--ellipsoid", "6378.137,6356.752314"}, 0.25},
+  };
+  for (const Row& row : rows) {
+    const Compared compared = Compare(directory.Path(), true, line, line, row.options);
+    EXPECT_DOUBLE_EQ(compared.json["tolerance"].get<double>(), row.tolerance) << row.options.size();
+  }
+  testing_support::PutBase(directory.Path(), "M", CanonicalBase(true, line));
+  ExpectRefused(directory.Path(), {"compare", "@M", "@M", "--tolerance", "x"},
+                "--tolerance takes the tolerance of the run");
+  ExpectRefused(directory.Path(), {"view", "@M", "@M.html", "--tolerance", "2"},
+                "--tolerance is for the report");
+}
+
+// A line written as read: of a whole-line or piece code of a map base, every
+// point exactly its point as read. A line whose points came back from the
+// projection, a copied line and a drawing base's lines are not.
+TEST(Compare, LinesWrittenAsReadAreToldUnthinned) {
+  const std::vector<TestLine> before = {
+      {5, {{40, -75}, {40.05, -74.99}, {40.1, -75}}},
+      {5, {{40, -75}, {40.05, -74.99}, {40.1, -75}}},
+      {450, {{40, -75}, {40.1, -75}, {40.1, -74.9}, {40, -75}}},
+      {250, {{40, -75}, {40.1, -75}}},
+      {5, {{41, -75}, {41.1, -75}}},
+  };
+  std::vector<TestLine> after = before;
+  after[1].points[1][1] += 1e-9;                   // back from the projection, in the last digits
+  after[4].points.erase(after[4].points.begin());  // thinned? never: one point kept of two
+  TempDirectory directory;
+  const Compared compared = Compare(directory.Path(), true, before, after);
+  const Json& report = compared.json;
+  EXPECT_EQ(report["unthinned"]["count"], 2);
+  EXPECT_EQ(report["unthinned"]["first"], Json::array({1, 3}));
+  EXPECT_EQ(CodeOf(report, 5)["unthinned"], 1);
+  EXPECT_EQ(CodeOf(report, 450)["unthinned"], 1);
+  EXPECT_EQ(CodeOf(report, 250)["unthinned"], 0);
+  EXPECT_EQ(report["all"]["unthinned"], 2);
+  EXPECT_TRUE(
+      HasLineContaining(compared.text.out,
+                        "lines of AFTER written as read, unthinned (every point exactly as in BEFORE): "
+                        "2 lines (1, 3)"))
+      << compared.text.out;
+  EXPECT_TRUE(HasRow(compared.text.out, {"250", "copied", "1", "1", "2", "2", "100.0%", "-", "-"}))
+      << compared.text.out;
+
+  TempDirectory drawing;
+  const Compared drawn =
+      Compare(drawing.Path(), false, {{5, {{0, 0}, {1, 1}, {2, 0}}}}, {{5, {{0, 0}, {1, 1}, {2, 0}}}});
+  EXPECT_FALSE(drawn.json.contains("unthinned"));
+  EXPECT_FALSE(HasLineContaining(drawn.text.out, "unthinned")) << drawn.text.out;
 }
 
 TEST(Compare, AMapBasesKeptPointsMayComeBackFromTheProjectionAFewCentimetresOff) {

@@ -277,11 +277,13 @@ TEST(Drawing, CompareGivesTheFiguresAndDrawsBothBases) {
   const Result result = Linebase({"compare", (directory.Path() / "BEFORE").string(),
                                   (directory.Path() / "AFTER").string(), svg.string()});
   ASSERT_EQ(result.status, 0) << result.err;
-  // code, kind, lines before, lines after, points before, points after, kept.
-  EXPECT_TRUE(HasRow(result.out, {"5", "whole-line", "1", "1", "10", "4", "40.0%"})) << result.out;
-  EXPECT_TRUE(HasRow(result.out, {"450", "piece", "1", "1", "6", "3", "50.0%"})) << result.out;
-  EXPECT_TRUE(HasRow(result.out, {"250", "copied", "1", "1", "2", "2", "100.0%"})) << result.out;
-  EXPECT_TRUE(HasRow(result.out, {"all", "3", "3", "18", "9", "50.0%"})) << result.out;
+  // code, kind, lines before, lines after, points before, points after,
+  // kept, the rings of AFTER under four points: the ring of three points.
+  EXPECT_TRUE(HasRow(result.out, {"5", "whole-line", "1", "1", "10", "4", "40.0%", "-"})) << result.out;
+  EXPECT_TRUE(HasRow(result.out, {"450", "piece", "1", "1", "6", "3", "50.0%", "1", "of", "1"}))
+      << result.out;
+  EXPECT_TRUE(HasRow(result.out, {"250", "copied", "1", "1", "2", "2", "100.0%", "-"})) << result.out;
+  EXPECT_TRUE(HasRow(result.out, {"all", "3", "3", "18", "9", "50.0%", "1", "of", "1"})) << result.out;
   // The ring's three dropped points lie 1/sqrt(2) from their chords; line 1
   // of AFTER repeats its last point, which BEFORE's line has once.
   EXPECT_TRUE(HasRow(result.out, {"450", "3", "0.707107", "0.707107", "line", "2,", "point", "2", "0", "0"}))
@@ -289,9 +291,9 @@ TEST(Drawing, CompareGivesTheFiguresAndDrawsBothBases) {
   EXPECT_TRUE(HasLineContaining(result.out, "in order: 1 line (1)")) << result.out;
   // Short: two headlines; the table of lines and points: its head, three
   // codes, the total; the table of deviations: its title, head, three codes,
-  // the total; the crossings; the lines not among BEFORE's; the drawing's
-  // name.
-  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 16) << result.out;
+  // the total; the crossings; the lines not among BEFORE's and why; the
+  // drawing's name.
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 17) << result.out;
 
   const std::vector<Element> paths = Paths(ParsedSvg(svg));
   std::map<std::string, std::vector<int>> points_by_group;
@@ -427,7 +429,7 @@ TEST(Drawing, CompareDrawsTheLinesOfAfterThatStandForThoseChosen) {
     EXPECT_EQ(groups["before"], row.before);
     EXPECT_EQ(groups["after"], row.after);
     // The report is of the whole run.
-    EXPECT_TRUE(HasRow(result.out, {"all", "5", "4", "22", "14", "63.6%"})) << result.out;
+    EXPECT_TRUE(HasRow(result.out, {"all", "5", "4", "22", "14", "63.6%", "2", "of", "2"})) << result.out;
   }
 }
 

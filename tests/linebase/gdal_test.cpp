@@ -20,8 +20,10 @@
 
 #include "core/line_data_base.h"
 #include "faults/fault_run.h"
+#include "linebase/bases/header_items.h"
 #include "linebase/bases/text_files.h"
 #include "linebase_support.h"
+#include "support/gdal_sources.h"
 
 namespace linebase_test {
 namespace {
@@ -29,60 +31,10 @@ namespace {
 using testing_support::TempDirectory;
 namespace fs = std::filesystem;
 
-struct SourceField {
-  const char* name;
-  OGRFieldType type;
-};
-
-struct SourceFeature {
-  std::vector<std::string> values;  // in the order of the fields; "" is null
-  const char* wkt;                  // nullptr: no geometry
-};
-
-// A GeoPackage with a layer "lines" (and, when asked, a second, empty one).
-struct Source {
-  int epsg = 0;  // 0: no coordinate system
-  std::vector<SourceField> fields;
-  std::vector<SourceFeature> features;
-  bool second_layer = false;
-};
-
-void WriteSource(const fs::path& path, const Source& source) {
-  GDALAllRegister();
-  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
-  GDALDatasetUniquePtr dataset(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-  ASSERT_TRUE(dataset);
-  OGRSpatialReference crs;
-  if (source.epsg != 0) {
-    ASSERT_EQ(crs.importFromEPSG(source.epsg), OGRERR_NONE);
-    crs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-  }
-  OGRLayer* layer = dataset->CreateLayer("lines", source.epsg != 0 ? &crs : nullptr, wkbUnknown, nullptr);
-  ASSERT_NE(layer, nullptr);
-  for (const SourceField& field : source.fields) {
-    OGRFieldDefn definition(field.name, field.type);
-    ASSERT_EQ(layer->CreateField(&definition), OGRERR_NONE);
-  }
-  for (const SourceFeature& row : source.features) {
-    OGRFeature feature(layer->GetLayerDefn());
-    for (std::size_t i = 0; i < row.values.size(); ++i) {
-      if (row.values[i].empty()) {
-        feature.SetFieldNull(static_cast<int>(i));
-      } else {
-        feature.SetField(static_cast<int>(i), row.values[i].c_str());
-      }
-    }
-    if (row.wkt != nullptr) {
-      OGRGeometry* geometry = nullptr;
-      ASSERT_EQ(OGRGeometryFactory::createFromWkt(row.wkt, nullptr, &geometry), OGRERR_NONE) << row.wkt;
-      feature.SetGeometryDirectly(geometry);
-    }
-    ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
-  }
-  if (source.second_layer) {
-    ASSERT_NE(dataset->CreateLayer("other", nullptr, wkbLineString, nullptr), nullptr);
-  }
-}
+using gdal_sources::kNanPosition;
+using gdal_sources::Source;
+using gdal_sources::SourceField;
+using gdal_sources::WriteSource;
 
 const std::vector<SourceField> kCode = {{"code", OFTReal}};
 
@@ -235,6 +187,135 @@ TEST(GdalImport, AMapBaseFromAnotherCoordinateSystemIsOnWgs84) {
   EXPECT_NEAR(points.second[1], 0, 1e-9);
 }
 
+// The base's own fields as an export gives them, and as other sources may
+// seem to.
+const linebase::HeaderItems kDrawingFields = {{linebase::kVariantItem, "drawing"},
+                                              {linebase::kHeaderBlockItem, "0102030405060708"},
+                                              {linebase::kControlPointsItem, "1 2 3 4.5 5 6 7 -8"}};
+constexpr const char* kOldDrawingFields = "drawing 0102030405060708 1 2 3 4.5 5 6 7 -8";
+const std::vector<SourceField> kExportFields = {
+    {"line", OFTInteger}, {"code", OFTReal}, {"aux1", OFTReal}, {"aux2", OFTReal}, {"linebase", OFTString}};
+
+struct BaseFieldsCase {
+  const char* name;
+  Source source;
+  const char* beside;  // the text of in.gpkg.linebase, or nullptr
+  std::vector<TestLine> expected;
+  bool fields_given;   // the header block and control points those above, else zero
+  const char* report;  // on out
+};
+
+TEST(GdalImport, TheBaseFieldsFromTheMetadataOrBesideOrAnOlderFirstFeatureTheLinesInTheirOrder) {
+  const std::string beside = linebase::HeaderFileText(kDrawingFields, "in.gpkg");
+  const BaseFieldsCase kCases[] = {
+      {"the layer's metadata",
+       {0, kExportFields, {{{"1", "5", "0", "0", ""}, "LINESTRING (0 0,1 1)"}}, false, kDrawingFields},
+       nullptr,
+       {{5, {{0, 0}, {1, 1}}}},
+       true,
+       ""},
+      {"the file beside the source",
+       {0, kExportFields, {{{"1", "5", "0", "0", ""}, "LINESTRING (0 0,1 1)"}}},
+       beside.c_str(),
+       {{5, {{0, 0}, {1, 1}}}},
+       true,
+       ""},
+      {"the first feature of an older export: line 0, no geometry, the header form",
+       {0,
+        kExportFields,
+        {{{"0", "", "", "", kOldDrawingFields}, nullptr},
+         {{"1", "5", "0", "0", ""}, "LINESTRING (0 0,1 1)"}}},
+       nullptr,
+       {{5, {{0, 0}, {1, 1}}}},
+       true,
+       ""},
+      {"... of an older FlatGeobuf export, its geometry one position NaN, NaN",
+       {0,
+        kExportFields,
+        {{{"0", "", "", "", kOldDrawingFields}, kNanPosition},
+         {{"1", "5", "0", "0", ""}, "LINESTRING (0 0,1 1)"}}},
+       nullptr,
+       {{5, {{0, 0}, {1, 1}}}},
+       true,
+       ""},
+      {"a source's own field linebase: its features are lines",
+       {0,
+        kExportFields,
+        {{{"1", "5", "0", "0", "river Tana"}, "LINESTRING (0 0,1 1)"},
+         {{"2", "6", "0", "0", "river Ina"}, nullptr}}},
+       nullptr,
+       {{5, {{0, 0}, {1, 1}}}, {6, {}}},
+       false,
+       ""},
+      {"line 0 in the header form, but with a geometry: a line",
+       {0, kExportFields, {{{"0", "7", "0", "0", kOldDrawingFields}, "LINESTRING (0 0,1 1)"}}},
+       nullptr,
+       {{7, {{0, 0}, {1, 1}}}},
+       false,
+       ""},
+      {"no geometry, line 0, but not the header form: a line",
+       {0, kExportFields, {{{"0", "7", "0", "0", "drawing 0102030405060708 1 2 3"}, nullptr}}},
+       nullptr,
+       {{7, {}}},
+       false,
+       ""},
+      {"features out of the order of their line field: put in it, and said",
+       {0,
+        kExportFields,
+        {{{"3", "30", "0", "0", ""}, "LINESTRING (3 3,4 4)"},
+         {{"1", "10", "0", "0", ""}, "LINESTRING (1 1,2 2)"},
+         {{"2", "20", "0", "0", ""}, nullptr},
+         {{"1", "11", "0", "0", ""}, "POINT (9 9)"}}},
+       nullptr,
+       {{10, {{1, 1}, {2, 2}}}, {11, {{9, 9}}}, {20, {}}, {30, {{3, 3}, {4, 4}}}},
+       false,
+       "{IN}: the features came out of the order of their field line; the lines of {DIR}/BASE are in that "
+       "order\n"},
+      {"a feature without a line field: the order they came",
+       {0,
+        kExportFields,
+        {{{"3", "30", "0", "0", ""}, "LINESTRING (3 3,4 4)"},
+         {{"", "10", "0", "0", ""}, "LINESTRING (1 1,2 2)"}}},
+       nullptr,
+       {{30, {{3, 3}, {4, 4}}}, {10, {{1, 1}, {2, 2}}}},
+       false,
+       ""},
+  };
+  for (const BaseFieldsCase& row : kCases) {
+    SCOPED_TRACE(row.name);
+    TempDirectory directory;
+    const fs::path in = directory.Path() / "in.gpkg";
+    WriteSource(in, row.source);
+    if (row.beside != nullptr) testing_support::WriteText(directory.Path() / "in.gpkg.linebase", row.beside);
+    const Result result =
+        Linebase({"import", in.string(), (directory.Path() / "BASE").string(), "--drawing"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string report = WithInput(row.report, in.string());
+    if (const std::size_t at = report.find("{DIR}"); at != std::string::npos) {
+      report.replace(at, 5, directory.Path().string());
+    }
+    EXPECT_EQ(result.out, report);
+    EXPECT_EQ(result.err, row.fields_given ? "" : HeaderNotGiven(in, directory.Path() / "BASE"));
+
+    const BaseBytes written = testing_support::GetBase(directory.Path(), "BASE");
+    const BaseBytes expected = CanonicalBase(false, row.expected);
+    EXPECT_EQ(written.index, expected.index);
+    ASSERT_EQ(written.points.size(), expected.points.size());
+    EXPECT_EQ(Bytes(written.points.begin() + 40, written.points.end()),
+              Bytes(expected.points.begin() + 40, expected.points.end()));
+    Bytes leading;
+    if (row.fields_given) {
+      leading = {1, 2, 3, 4, 5, 6, 7, 8};
+      for (const double value : {1.0, 2.0, 3.0, 4.5, 5.0, 6.0, 7.0, -8.0}) {
+        testing_support::Append(leading, testing_support::MbfSingle(value));
+      }
+    } else {
+      leading.assign(40, 0);
+    }
+    EXPECT_EQ(Bytes(written.points.begin(), written.points.begin() + 40), leading);
+  }
+}
+
 struct GdalErrorCase {
   const char* name;
   Source source;                       // written as in.gpkg
@@ -294,10 +375,20 @@ TEST(GdalImport, FaultsEndWithAMessageAndNoBase) {
          {{"450"}, "POLYGON ((0 0,10 0,10 10,0 0),(2 2,3 2,-360.5 3,2 2))"}}},
        {"import", "@in.gpkg", "@OUT", "--map"},
        "in.gpkg, part 2, point 3: longitude -360.5 lies beyond 360 degrees east or west"},
-      {"an export of a map base imported as a drawing base",
-       {0, {{"code", OFTReal}, {"linebase", OFTString}}, {{{"", map_fields}, nullptr}}},
+      {"an older export of a map base imported as a drawing base",
+       {0,
+        {{"line", OFTInteger}, {"code", OFTReal}, {"linebase", OFTString}},
+        {{{"0", "", map_fields}, nullptr}}},
        {"import", "@in.gpkg", "@OUT", "--drawing"},
        "was exported from a map base: import it with --map"},
+      {"the layer's metadata of a map base imported as a drawing base",
+       {0, kCode, {}, false, {{linebase::kVariantItem, "map"}}},
+       {"import", "@in.gpkg", "@OUT", "--drawing"},
+       "in.gpkg was exported from a map base: import it with --map"},
+      {"a header block of the other variant's length in the layer's metadata",
+       {0, kCode, {}, false, {{linebase::kHeaderBlockItem, std::string(32, '0')}}},
+       {"import", "@in.gpkg", "@OUT", "--drawing"},
+       "in.gpkg: LINEBASE_HEADER_BLOCK is not 16 hex digits (8 bytes)"},
       {"--layer for a CSV",
        {},
        {"import", "@none.csv", "@OUT", "--drawing", "--layer", "x"},
@@ -487,7 +578,13 @@ TEST(GdalImport, ALocalSourceNeverReachesTheNetwork) {
   write_vrt(source);
   const Result local = Linebase({"import", vrt, base, "--drawing"});
   EXPECT_EQ(local.status, 0) << local.err;
-  EXPECT_EQ(testing_support::ReadFile(base + ".LSF"), testing_support::ReadFile(directory.Path() / "D.LSF"));
+  // Its lines; a VRT passes on no metadata of the layer, so not the base's
+  // own fields (the point file's first 5 records).
+  EXPECT_EQ(testing_support::ReadFile(base + ".NDX"), testing_support::ReadFile(directory.Path() / "D.NDX"));
+  const Bytes points = testing_support::ReadFile(base + ".LSF");
+  const Bytes expected = testing_support::ReadFile(directory.Path() / "D.LSF");
+  ASSERT_EQ(points.size(), expected.size());
+  EXPECT_TRUE(std::equal(points.begin() + 40, points.end(), expected.begin() + 40));
   // A network address given is reached: the listener sees what would come.
   const Result remote =
       Linebase({"import", "/vsicurl/" + http + "/lines.gpkg", base, "--drawing", "--overwrite"});
@@ -500,18 +597,27 @@ TEST(GdalImport, ALocalSourceNeverReachesTheNetwork) {
 // What a GIS tool reads from an export.// What a GIS tool reads from an export.
 struct ExportedFeature {
   std::int64_t line;
-  std::string base_fields;  // the field of the base's own values, or ""
   double code, aux1, aux2;
-  std::vector<std::array<double, 2>> positions;  // x, y: longitude, latitude in a map base
-  bool nan_position = false;                     // one position NaN, NaN: no points
+  // x, y (longitude, latitude in a map base) of each part: one for a
+  // LineString, the rings of a MultiLineString; none without a geometry.
+  std::vector<std::vector<std::array<double, 2>>> parts;
+  bool multi = false;
 };
 
 struct ExportedLayer {
   bool has_crs;
   bool on_wgs84;
+  OGRwkbGeometryType type;
   std::vector<std::string> field_names;
   std::vector<ExportedFeature> features;
+  linebase::HeaderItems metadata;  // the layer's LINEBASE_ items
 };
+
+std::vector<std::array<double, 2>> Positions(const OGRLineString& line) {
+  std::vector<std::array<double, 2>> positions;
+  for (const OGRPoint& point : line) positions.push_back({point.getX(), point.getY()});
+  return positions;
+}
 
 ExportedLayer ReadExport(const fs::path& path) {
   GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
@@ -527,21 +633,30 @@ ExportedLayer ReadExport(const fs::path& path) {
   // GeoPackage gives a layer without one its "undefined Cartesian" system.
   read.has_crs = crs != nullptr && !crs->IsLocal();
   read.on_wgs84 = crs != nullptr && crs->IsSame(&wgs84) && crs->IsGeographic();
+  read.type = layer.GetGeomType();
   for (int i = 0; i < layer.GetLayerDefn()->GetFieldCount(); ++i) {
     read.field_names.push_back(layer.GetLayerDefn()->GetFieldDefn(i)->GetNameRef());
   }
+  for (const char* item :
+       {linebase::kVariantItem, linebase::kHeaderBlockItem, linebase::kControlPointsItem}) {
+    if (const char* value = layer.GetMetadataItem(item)) read.metadata.emplace_back(item, value);
+  }
   for (auto& feature : layer) {
-    ExportedFeature row{feature->GetFieldAsInteger64("line"), feature->GetFieldAsString("linebase"),
-                        feature->GetFieldAsDouble("code"),    feature->GetFieldAsDouble("aux1"),
-                        feature->GetFieldAsDouble("aux2"),    {}};
+    ExportedFeature row{feature->GetFieldAsInteger64("line"),
+                        feature->GetFieldAsDouble("code"),
+                        feature->GetFieldAsDouble("aux1"),
+                        feature->GetFieldAsDouble("aux2"),
+                        {}};
     if (const OGRGeometry* geometry = feature->GetGeometryRef();
         geometry != nullptr && !geometry->IsEmpty()) {
-      EXPECT_EQ(wkbFlatten(geometry->getGeometryType()), wkbLineString);
-      for (const OGRPoint& point : *geometry->toLineString())
-        row.positions.push_back({point.getX(), point.getY()});
-      if (row.positions.size() == 1 && std::isnan(row.positions[0][0]) && std::isnan(row.positions[0][1])) {
-        row.nan_position = true;
-        row.positions.clear();
+      const OGRwkbGeometryType type = wkbFlatten(geometry->getGeometryType());
+      row.multi = type == wkbMultiLineString;
+      if (row.multi) {
+        for (const OGRLineString* ring : *geometry->toMultiLineString())
+          row.parts.push_back(Positions(*ring));
+      } else {
+        EXPECT_EQ(type, wkbLineString);
+        row.parts.push_back(Positions(*geometry->toLineString()));
       }
     }
     read.features.push_back(row);
@@ -549,28 +664,47 @@ ExportedLayer ReadExport(const fs::path& path) {
   return read;
 }
 
-TEST(GdalExport, LinesAsFeaturesWithTheirFieldsOnTheirCoordinateSystem) {
+TEST(GdalExport, AFeatureALineTheBaseFieldsInTheLayerMetadataOrBesideIt) {
   struct Case {
     const char* file;
     const char* driver;  // given by --format, or nullptr
     bool map;
     std::set<std::string> files;  // what the folder then holds beside the base
+    bool metadata;                // the layer's metadata holds the base's fields, else a file beside it
+    OGRwkbGeometryType type;
+    bool without_points;  // the line without points a feature
   };
   static const Case kCases[] = {
-      {"lines.gpkg", nullptr, true, {"lines.gpkg"}},
-      {"lines.gpkg", nullptr, false, {"lines.gpkg"}},
-      {"lines.shp", nullptr, true, {"lines.shp", "lines.shx", "lines.dbf", "lines.prj"}},
-      {"lines.shp", nullptr, false, {"lines.shp", "lines.shx", "lines.dbf"}},
-      {"lines.fgb", nullptr, true, {"lines.fgb"}},
-      {"lines.fgb", nullptr, false, {"lines.fgb"}},
-      {"lines.data", "GPKG", false, {"lines.data"}},
+      {"lines.gpkg", nullptr, true, {"lines.gpkg"}, true, wkbUnknown, true},
+      {"lines.gpkg", nullptr, false, {"lines.gpkg"}, true, wkbUnknown, true},
+      {"lines.shp",
+       nullptr,
+       true,
+       {"lines.shp", "lines.shx", "lines.dbf", "lines.prj", "lines.shp.linebase"},
+       false,
+       wkbLineString,
+       true},
+      {"lines.shp",
+       nullptr,
+       false,
+       {"lines.shp", "lines.shx", "lines.dbf", "lines.shp.linebase"},
+       false,
+       wkbLineString,
+       true},
+      {"lines.fgb", nullptr, true, {"lines.fgb", "lines.fgb.linebase"}, false, wkbUnknown, false},
+      {"lines.fgb", nullptr, false, {"lines.fgb", "lines.fgb.linebase"}, false, wkbUnknown, false},
+      {"lines.data", "GPKG", false, {"lines.data"}, true, wkbUnknown, true},
   };
   for (const Case& row : kCases) {
     SCOPED_TRACE(std::string(row.file) + (row.map ? " map" : " drawing"));
     TempDirectory directory;
     // As stored: x, y in a drawing base, latitude, longitude in a map base.
     testing_support::BaseBuilder builder(row.map);
-    builder.Line(5, {{1.5, -2.25}, {3, 4}, {5, -6}}, 1, 2).Line(250, {}, 3, 4).Line(450, {{7, 8}}, 0, 0.5);
+    builder.Line(5, {{1.5, -2.25}, {3, 4}, {5, -6}}, 1, 2)
+        .Line(250, {}, 3, 4)
+        .Line(450, {{7, 8}}, 0, 0.5)
+        .Line(451, {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {5, 5}, {6, 5}, {5, 5}})
+        .Line(452, {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {5, 5}, {6, 5}});
     testing_support::PutBase(directory.Path(), "B", builder.Build());
     std::vector<std::string> arguments = {"export", (directory.Path() / "B").string(),
                                           (directory.Path() / row.file).string()};
@@ -584,37 +718,46 @@ TEST(GdalExport, LinesAsFeaturesWithTheirFieldsOnTheirCoordinateSystem) {
     const ExportedLayer layer = ReadExport(directory.Path() / row.file);
     EXPECT_EQ(layer.has_crs, row.map);
     EXPECT_EQ(layer.on_wgs84, row.map);
-    EXPECT_EQ(layer.field_names, (std::vector<std::string>{"line", "code", "aux1", "aux2", "linebase"}));
-    ASSERT_EQ(layer.features.size(), 4u);
-    // The base's own fields first: variant, header block, control points as x, y.
-    const std::string header = row.map ? "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf" : "a0a1a2a3a4a5a6a7";
-    const std::string control =
-        row.map ? " -2.25 1.5 -4.5 3 -6.75 4.5 -9 6" : " 1.5 -2.25 3 -4.5 4.5 -6.75 6 -9";
-    // FlatGeobuf (as GDAL writes it) keeps no feature without a geometry:
-    // there, no points are one position NaN, NaN.
-    const bool nan_for_none = linebase::FileKind(row.file) == ".fgb";
-    EXPECT_EQ(layer.features[0].line, 0);
-    EXPECT_EQ(layer.features[0].base_fields, std::string(row.map ? "map " : "drawing ") + header + control);
-    EXPECT_TRUE(layer.features[0].positions.empty());
-    EXPECT_EQ(layer.features[0].nan_position, nan_for_none);
+    EXPECT_EQ(layer.type, row.type);
+    EXPECT_EQ(layer.field_names, (std::vector<std::string>{"line", "code", "aux1", "aux2"}));
+    // The base's own fields: variant, header block, control points as x, y.
+    const linebase::HeaderItems fields = {
+        {linebase::kVariantItem, row.map ? "map" : "drawing"},
+        {linebase::kHeaderBlockItem, row.map ? "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf" : "a0a1a2a3a4a5a6a7"},
+        {linebase::kControlPointsItem,
+         row.map ? "-2.25 1.5 -4.5 3 -6.75 4.5 -9 6" : "1.5 -2.25 3 -4.5 4.5 -6.75 6 -9"}};
+    if (row.metadata) {
+      EXPECT_EQ(layer.metadata, fields);
+    } else {
+      EXPECT_TRUE(layer.metadata.empty());
+      linebase::HeaderItems beside = fields;
+      if (!row.without_points) beside.emplace_back(linebase::kLinesWithoutPointsItem, "2 250 3 4");
+      const std::string side_file = (directory.Path() / row.file).string() + ".linebase";
+      EXPECT_EQ(linebase::ParseHeaderFile(ReadText(side_file)), beside);
+    }
     const auto xy = [&](double first, double second) {
       return row.map ? std::array<double, 2>{second, first} : std::array<double, 2>{first, second};
     };
-    const ExportedFeature kLines[] = {
-        {1, "", 5, 1, 2, {xy(1.5, -2.25), xy(3, 4), xy(5, -6)}},
-        {2, "", 250, 3, 4, {}},
-        {3, "", 450, 0, 0.5, {xy(7, 8)}},
+    // One feature a line: the piece line of two closed rings a MultiLineString of
+    // them, the one whose last ring is open a LineString.
+    std::vector<ExportedFeature> expected = {
+        {1, 5, 1, 2, {{xy(1.5, -2.25), xy(3, 4), xy(5, -6)}}},
+        {2, 250, 3, 4, {}},
+        {3, 450, 0, 0.5, {{xy(7, 8)}}},
+        {4, 451, 0, 0, {{xy(0, 0), xy(1, 0), xy(1, 1), xy(0, 0)}, {xy(5, 5), xy(6, 5), xy(5, 5)}}, true},
+        {5, 452, 0, 0, {{xy(0, 0), xy(1, 0), xy(1, 1), xy(0, 0), xy(5, 5), xy(6, 5)}}},
     };
-    for (std::size_t i = 0; i < std::size(kLines); ++i) {
-      SCOPED_TRACE("line " + std::to_string(i + 1));
-      const ExportedFeature& got = layer.features[i + 1];
-      EXPECT_EQ(got.line, kLines[i].line);
-      EXPECT_EQ(got.base_fields, "");
-      EXPECT_EQ(got.code, kLines[i].code);
-      EXPECT_EQ(got.aux1, kLines[i].aux1);
-      EXPECT_EQ(got.aux2, kLines[i].aux2);
-      EXPECT_EQ(got.positions, kLines[i].positions);
-      EXPECT_EQ(got.nan_position, nan_for_none && kLines[i].positions.empty());
+    if (!row.without_points) expected.erase(expected.begin() + 1);
+    ASSERT_EQ(layer.features.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE("line " + std::to_string(expected[i].line));
+      const ExportedFeature& got = layer.features[i];
+      EXPECT_EQ(got.line, expected[i].line);
+      EXPECT_EQ(got.code, expected[i].code);
+      EXPECT_EQ(got.aux1, expected[i].aux1);
+      EXPECT_EQ(got.aux2, expected[i].aux2);
+      EXPECT_EQ(got.parts, expected[i].parts);
+      EXPECT_EQ(got.multi, expected[i].multi);
     }
   }
 }
@@ -628,9 +771,14 @@ TEST(GdalExport, AnExportReplacesAllFilesOfAnEarlierOne) {
   ASSERT_TRUE(fs::exists(directory.Path() / "lines.prj"));
   const Result result = Linebase({"export", (directory.Path() / "D").string(), shapefile});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(FilesIn(directory.Path()), (std::set<std::string>{"M.NDX", "M.LSF", "D.NDX", "D.LSF", "lines.shp",
-                                                              "lines.shx", "lines.dbf"}));
+  EXPECT_EQ(FilesIn(directory.Path()),
+            (std::set<std::string>{"M.NDX", "M.LSF", "D.NDX", "D.LSF", "lines.shp", "lines.shx", "lines.dbf",
+                                   "lines.shp.linebase"}));
   EXPECT_FALSE(ReadExport(shapefile).has_crs);
+  // A GeoPackage under the same name keeps the fields itself: the old file beside goes.
+  ASSERT_EQ(Linebase({"export", (directory.Path() / "M").string(), shapefile, "--format", "GPKG"}).status, 0);
+  EXPECT_FALSE(fs::exists(directory.Path() / "lines.shp.linebase"));
+  EXPECT_EQ(ReadExport(shapefile).metadata.size(), 3u);
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST(ImportInMemory, GeometriesOfPartsAndCsvLayoutsGiveTheirLines) {
     MemoryFileSystem files;
     const Result result = ImportIn(files, row.file, row.text, row.options);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, HeaderNotGiven(row.file, "BASE"));
     EXPECT_EQ(result.out, row.report);
     ExpectImportedBase(files.Get("BASE.NDX"), files.Get("BASE.LSF"), row.map, row.expected);
     EXPECT_EQ(files.Names(), (std::vector<std::string>{"BASE.LSF", "BASE.NDX", row.file}));

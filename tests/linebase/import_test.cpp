@@ -210,6 +210,73 @@ TEST(Import, HeaderBlockAndControlPointsFromTheOptions) {
   EXPECT_EQ(written.points, expected.points);
 }
 
+TEST(Import, GeoJsonOfAGisToolTheOlderFirstFeatureTheOwnLinebaseFieldTheLineOrder) {
+  // As ogr2ogr -f GeoJSON writes an older GeoPackage export of a drawing base
+  // (its first feature the base's fields), with its features out of order,
+  // and a feature whose own linebase property is a name.
+  constexpr char kFromGis[] = R"({"type": "FeatureCollection", "name": "COAST", "features": [
+{"type": "Feature", "properties": {"line": 0, "code": null, "aux1": null, "aux2": null, "linebase": "drawing 0102030405060708 1 2 3 4.5 5 6 7 -8"}, "geometry": null},
+{"type": "Feature", "properties": {"line": 2, "code": 12.0, "aux1": 0.0, "aux2": 0.0, "linebase": "river Ina"}, "geometry": {"type": "LineString", "coordinates": [[3.0, 3.0], [4.0, 4.0]]}},
+{"type": "Feature", "properties": {"line": 1, "code": 5.0, "aux1": 1.0, "aux2": 7.0, "linebase": null}, "geometry": {"type": "LineString", "coordinates": [[1.0, 1.0], [2.0, 2.0]]}},
+{"type": "Feature", "properties": {"line": 0, "code": 6.0, "aux1": 0.0, "aux2": 0.0, "linebase": "river Tana"}, "geometry": null}
+]})";
+  TempDirectory directory;
+  const fs::path in = directory.Path() / "from-gis.geojson";
+  testing_support::WriteText(in, kFromGis);
+  const Result result = Linebase({"import", in.string(), (directory.Path() / "BASE").string(), "--drawing"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, in.string() +
+                            ": the features came out of the order of their field line; the lines of " +
+                            (directory.Path() / "BASE").string() + " are in that order\n");
+  const BaseBytes written = testing_support::GetBase(directory.Path(), "BASE");
+  const BaseBytes lines =
+      CanonicalBase(false, {{6, {}}, {5, {{1, 1}, {2, 2}}, 1, 7}, {12, {{3, 3}, {4, 4}}}});
+  EXPECT_EQ(written.index, lines.index);
+  Bytes leading = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (const double value : {1.0, 2.0, 3.0, 4.5, 5.0, 6.0, 7.0, -8.0}) {
+    testing_support::Append(leading, testing_support::MbfSingle(value));
+  }
+  ASSERT_EQ(written.points.size(), lines.points.size());
+  EXPECT_EQ(Bytes(written.points.begin(), written.points.begin() + 40), leading);
+  EXPECT_EQ(Bytes(written.points.begin() + 40, written.points.end()),
+            Bytes(lines.points.begin() + 40, lines.points.end()));
+}
+
+TEST(Import, AHeaderBlockOrControlPointsNotGivenAreSaidToBeZero) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* said;  // after "linebase: IN carries "; empty: nothing said
+  };
+  const Case kCases[] = {
+      {{},
+       "no header block and no control points of a line data base (as linebase export writes them): {BASE} "
+       "has them zero (--header-block and --control-points give them)\n"},
+      {{"--header-block", "0102030405060708"},
+       "no control points of a line data base (as linebase export writes them): {BASE} has them zero "
+       "(--control-points gives them)\n"},
+      {{"--control-points", "1,2,3,4,5,6,7,8"},
+       "no header block of a line data base (as linebase export writes them): {BASE} has it zero "
+       "(--header-block "
+       "gives it)\n"},
+      {{"--header-block", "0102030405060708", "--control-points", "1,2,3,4,5,6,7,8"}, ""},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.said);
+    TempDirectory directory;
+    const fs::path in = directory.Path() / "in.csv";
+    testing_support::WriteText(in, "line,code,x,y\n1,5,0,0\n");
+    const std::string base = (directory.Path() / "BASE").string();
+    std::vector<std::string> arguments = {"import", in.string(), base, "--drawing"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    const Result result = Linebase(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string said = row.said;
+    if (const std::size_t at = said.find("{BASE}"); at != std::string::npos) said.replace(at, 6, base);
+    EXPECT_EQ(result.err, said.empty() ? "" : "linebase: " + in.string() + " carries " + said);
+  }
+}
+
 TEST(Import, OverwriteReplacesALongerBaseWhole) {
   TempDirectory directory;
   testing_support::PutBase(

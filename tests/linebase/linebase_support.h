@@ -194,9 +194,19 @@ inline std::string WithInput(std::string text, const std::string& input) {
   return text;
 }
 
+// What import says of an input that carries neither a header block nor
+// control points, into the base in the folder.
+inline std::string HeaderNotGiven(const std::filesystem::path& in, const std::filesystem::path& base) {
+  return "linebase: " + in.string() +
+         " carries no header block and no control points of a line data base (as linebase export writes "
+         "them): " +
+         base.string() + " has them zero (--header-block and --control-points give them)\n";
+}
+
 // Imports in into BASE in the folder with the options, and checks the base
-// written (ExpectImportedBase), the warning on err (none when empty) and
-// the report on out ("{IN}" standing for the input's name).
+// written (ExpectImportedBase), the warning on err (besides the word that
+// the input carried no header block and control points, the only one when
+// empty) and the report on out ("{IN}" standing for the input's name).
 inline void ExpectImported(const std::filesystem::path& directory, const std::filesystem::path& in,
                            const std::vector<std::string>& options, const std::string& warning, bool map,
                            const std::vector<TestLine>& lines, const std::string& report = "") {
@@ -204,10 +214,12 @@ inline void ExpectImported(const std::filesystem::path& directory, const std::fi
   arguments.insert(arguments.end(), options.begin(), options.end());
   const Result result = Linebase(arguments);
   ASSERT_EQ(result.status, 0) << result.err;
+  const std::string header_not_given = HeaderNotGiven(in, directory / "BASE");
+  EXPECT_NE(result.err.find(header_not_given), std::string::npos) << result.err;
   if (!warning.empty()) {
     EXPECT_NE(result.err.find(warning), std::string::npos) << result.err;
   } else {
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, header_not_given);
   }
   EXPECT_EQ(result.out, WithInput(report, in.string()));
   const BaseBytes written = testing_support::GetBase(directory, "BASE");

@@ -70,6 +70,18 @@ TEST(Program, TheUserDocumentationShowsEachCommandsUsage) {
   }
 }
 
+TEST(Program, TheGuideAndTheHelpWarnThatGisToolsReadADrawingBaseInGeoJsonAsDegrees) {
+  const std::string docs = ReadText(LINEBASE_DOCS_PATH);
+  EXPECT_NE(docs.find("**A drawing base in GeoJSON is read by GIS tools as degrees.**"), std::string::npos);
+  TempDirectory directory;
+  const ProgramRun run = LinebaseProgram(directory.Path(), {"export", "--help"});
+  EXPECT_NE(
+      run.out.find("GIS tools read every GeoJSON as degrees on\n                       WGS 84: give them a "
+                   "drawing base as .gpkg."),
+      std::string::npos)
+      << run.out;
+}
+
 TEST(Program, ALargeBaseStreamsOutAndInInLittleMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "linebase_support.h"
 
 namespace linebase_test {
@@ -132,16 +130,18 @@ line,code,point,longitude,latitude,aux1,aux2
 )";
 
 constexpr char kDrawingGeoJson[] = R"({"type":"FeatureCollection",
-"linebase":{"variant":"drawing","base":"IN","header_block":"0102030405060708","control_points":[[1,2],[3.5,-4],[0,0],[0,0]]},
+"linebase":{"variant":"drawing","base":"BASE","header_block":"0102030405060708","control_points":[[1,2],[3.5,-4],[0,0],[0,0]]},
 "features":[
 {"type":"Feature","id":1,"properties":{"line":1,"code":5,"aux1":1,"aux2":2},"geometry":{"type":"LineString","coordinates":[[0.1,-2.5],[123.456,1e+30],[1e-30,0]]}},
 {"type":"Feature","id":2,"properties":{"line":2,"code":99.5,"aux1":0,"aux2":0},"geometry":null},
-{"type":"Feature","id":3,"properties":{"line":3,"code":12,"aux1":-1.25,"aux2":3},"geometry":{"type":"Point","coordinates":[-7,8]}}
+{"type":"Feature","id":3,"properties":{"line":3,"code":12,"aux1":-1.25,"aux2":3},"geometry":{"type":"Point","coordinates":[-7,8]}},
+{"type":"Feature","id":4,"properties":{"line":4,"code":450,"aux1":0,"aux2":0},"geometry":{"type":"MultiLineString","coordinates":[[[0,0],[1,0],[1,1],[0,0]],[[5,5],[6,5],[5,5]]]}},
+{"type":"Feature","id":5,"properties":{"line":5,"code":451,"aux1":0,"aux2":0},"geometry":{"type":"LineString","coordinates":[[0,0],[1,0],[1,1],[0,0],[5,5],[6,5]]}}
 ]}
 )";
 
 constexpr char kMapGeoJson[] = R"({"type":"FeatureCollection",
-"linebase":{"variant":"map","base":"IN","header_block":"000102030405060708090a0b0c0d0e0f","control_points":[[-75.5,39.25],[0,0],[0,0],[0.1,-0.2]]},
+"linebase":{"variant":"map","base":"BASE","header_block":"000102030405060708090a0b0c0d0e0f","control_points":[[-75.5,39.25],[0,0],[0,0],[0.1,-0.2]]},
 "features":[
 {"type":"Feature","id":1,"properties":{"line":1,"code":12,"aux1":0,"aux2":0},"geometry":{"type":"LineString","coordinates":[[-75.1234567890123,39.1234567890123],[179.999999999999,-89.9999999999999]]}},
 {"type":"Feature","id":2,"properties":{"line":2,"code":250,"aux1":7,"aux2":8},"geometry":{"type":"Point","coordinates":[0.1,0.2]}}
@@ -150,12 +150,6 @@ constexpr char kMapGeoJson[] = R"({"type":"FeatureCollection",
 
 // Past the first comment line (it names the base).
 std::string WithoutFirstLine(const std::string& text) { return text.substr(text.find('\n') + 1); }
-
-nlohmann::json WithoutBaseName(const std::string& text) {
-  nlohmann::json document = nlohmann::json::parse(text);
-  document["linebase"].erase("base");
-  return document;
-}
 
 TEST(RoundTrip, ImportThenExportGivesTheSameFile) {
   static const TextRoundTrip kCases[] = {
@@ -181,10 +175,10 @@ TEST(RoundTrip, ImportThenExportGivesTheSameFile) {
     if (std::string(row.extension) == ".csv") {
       EXPECT_EQ(WithoutFirstLine(written), WithoutFirstLine(row.text));
     } else {
-      EXPECT_EQ(WithoutBaseName(written), WithoutBaseName(row.text));
-      // The numbers themselves, not only their values as doubles.
-      const std::string features = row.text;
-      EXPECT_EQ(written.substr(written.find("\"features\"")), features.substr(features.find("\"features\"")));
+      // The numbers themselves, and the base by its name (not the path it was
+      // given by); a piece line's closed rings a MultiLineString, one whose
+      // last ring is open a LineString.
+      EXPECT_EQ(written, row.text);
     }
   }
 }

@@ -216,6 +216,25 @@ TEST(View, TheReportIsCompares) {
   EXPECT_EQ(page.Array<std::int32_t>("after-match"), (std::vector<std::int32_t>{3, 1, 2}));
 }
 
+// The lines of AFTER written as read, as compare tells them, one byte a
+// line of AFTER: a map base's line of every point as read; one whose points
+// came back in their last digits, and a copied line, are not.
+TEST(View, ThePageMarksTheLinesWrittenAsRead) {
+  TempDirectory directory;
+  const std::vector<TestLine> before = {
+      {5, {{40, -75}, {40.05, -74.99}, {40.1, -75}}},
+      {5, {{41, -75}, {41.05, -74.99}, {41.1, -75}}},
+      {250, {{42, -75}, {42.1, -75}}},
+  };
+  std::vector<TestLine> after = before;
+  after[1].points[2][0] += 1e-9;
+  testing_support::PutBase(directory.Path(), "BEFORE", CanonicalBase(true, before));
+  testing_support::PutBase(directory.Path(), "AFTER", CanonicalBase(true, after));
+  const Page page(View(directory.Path(), {"BEFORE", "AFTER"}));
+  EXPECT_EQ(page.Array<std::uint8_t>("after-unthinned"), (std::vector<std::uint8_t>{1, 0, 0}));
+  EXPECT_EQ(page.Meta()["report"]["unthinned"]["count"], 1);
+}
+
 TEST(View, APointIsOnTheCoarsestLevelThatItsDeviationReaches) {
   // Box 10 wide: the coarsest tolerance is 10/256, level L's 10/256/2^L. A
   // closed line, so that the thinning makes no first split.

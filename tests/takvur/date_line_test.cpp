@@ -1,13 +1,17 @@
 // The built takvur on lines by the date line, its output read by the built
 // linebase compare: the kept points come back from the projection's inverse
-// on the other side of the date line (180.3 E as -179.7), and compare takes
-// them as the points they were read as, as takvur does.
+// on the other side of the date line (180.3 E as -179.7) and are written on
+// the side they were read on; compare takes them as the points they were read
+// as, as takvur does.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/line_data_base.h"
 #include "platform/memory_files.h"
@@ -61,10 +65,11 @@ TEST(TakvurAndCompare, KeptPointsAcrossTheDateLineAreAmongTheirLinesPoints) {
   ASSERT_EQ(thinned.status, 0) << thinned.err;
   EXPECT_EQ(thinned.out.find("WRITTEN AS READ"), std::string::npos) << thinned.out;
   EXPECT_NE(thinned.out.find(" 20 POINTS READ, 12 POINTS WRITTEN"), std::string::npos) << thinned.out;
-  // What makes the case: the kept points of the first line are written west
-  // of the date line, 360 degrees from where they were read.
+  // The inverse gives the kept points of the first line west of the date
+  // line; they are written where they were read, east of 180.
   for (const double longitude : Longitudes(GetBase(dir.Path(), "OUT"), 1)) {
-    EXPECT_LT(longitude, -179.4) << "line 1";
+    EXPECT_GT(longitude, 180.0) << "line 1";
+    EXPECT_LE(longitude, 180.5 + 1e-6) << "line 1";
   }
 
   const auto compared = RunPiped(LINEBASE_PATH, dir.Path(), "", {"compare", "IN", "OUT"});
@@ -73,6 +78,38 @@ TEST(TakvurAndCompare, KeptPointsAcrossTheDateLineAreAmongTheirLinesPoints) {
                               "in order: none\n"),
             std::string::npos)
       << compared.out;
+}
+
+// The lines takvur names as written as read are those compare tells as
+// unthinned: lines from 2 to 40 degrees off the central meridian of a
+// transverse Mercator, the far ones written as read.
+TEST(TakvurAndCompare, TheLinesWrittenAsReadAreThoseCompareTellsUnthinned) {
+  TempDirectory dir;
+  WriteText(dir.Path() / "P.PRM", "1\n6378.2064\n6356.5838\n0,0,0,E\n0.9996\n");
+  BaseBuilder in(true);
+  for (const double off : {2.0, 35.0, 4.0, 40.0, 30.0, 1.0, 45.0}) in.Line(5, Along(50, off, off + 0.5));
+  PutBase(dir.Path(), "IN", in.Build());
+  const auto thinned =
+      RunPiped(TAKVUR_PATH, dir.Path(), "", {"-i", "IN", "-o", "OUT", "-p", "P.PRM", "-t", "1"});
+  ASSERT_EQ(thinned.status, 4) << thinned.err;
+  const std::string named = " LINES WRITTEN AS READ, UNTHINNED: ";
+  const std::size_t at = thinned.err.find(named);
+  ASSERT_NE(at, std::string::npos) << thinned.err;
+  const std::size_t start = thinned.err.rfind('\n', at) + 1;
+  const int count = std::stoi(thinned.err.substr(start, at - start));
+  std::vector<int> lines;
+  std::istringstream list(
+      thinned.err.substr(at + named.size(), thinned.err.find('\n', at) - at - named.size()));
+  for (std::string number; std::getline(list, number, ',') && number != " ...";)
+    lines.push_back(std::stoi(number));
+  EXPECT_GE(count, 3);
+  EXPECT_LT(count, 7);
+
+  const auto compared = RunPiped(LINEBASE_PATH, dir.Path(), "", {"compare", "IN", "OUT", "--json"});
+  ASSERT_EQ(compared.status, 0) << compared.err;
+  const nlohmann::json report = nlohmann::json::parse(compared.out);
+  EXPECT_EQ(report["unthinned"]["count"], count);
+  EXPECT_EQ(report["unthinned"]["first"].get<std::vector<int>>(), lines);
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ using Points = testing_support::MapPoints;
 // Transverse Mercator on the Clarke 1866 ellipsoid in kilometres, central
 // meridian 75 W: plane distances times 1000 are metres.
 const std::string kTransverseMercatorKm = "1\n6378.2064\n6356.5838\n75,0,0,W\n0.9996\n";
+// The exit status of a run that wrote lines as read, its answers piped in.
+constexpr int kWarnings = 4;
 
 testing_support::ProgramResult RunTakvur(const TempDirectory& dir, const std::string& answers) {
   return testing_support::RunPiped(TAKVUR_PATH, dir.Path(), answers);
@@ -84,8 +86,10 @@ TEST(TakvurProgram, ALineWithAFailedProjectionIsWrittenAsRead) {
     const BaseBytes in = BaseBuilder(true).Line(5, row.line, 1, 2).Build();
     PutBase(dir.Path(), "IN", in);
     const auto result = RunTakvur(dir, "IN\nOUT\nP.PRM\n100000\n-1\n");
-    ASSERT_EQ(result.status, 0) << row.id << ": " << result.err;
+    ASSERT_EQ(result.status, kWarnings) << row.id << ": " << result.err;
     EXPECT_NE(result.out.find(row.message), std::string::npos) << row.id << ": " << result.out;
+    EXPECT_NE(result.out.find("\n 1 LINES WRITTEN AS READ, UNTHINNED: 1\n"), std::string::npos)
+        << row.id << ": " << result.out;
     const BaseBytes expected = BaseBuilder(true).Line(5, row.line, 1, 2).HeaderTail(1, 2).Build();
     EXPECT_EQ(GetBase(dir.Path(), "OUT").points, expected.points) << row.id;
     EXPECT_EQ(GetBase(dir.Path(), "OUT").index, expected.index) << row.id;
@@ -141,16 +145,18 @@ TEST(TakvurProgram, LinesWhereTheProjectionDoesNotHoldAreWrittenAsRead) {
   PutBase(dir.Path(), "IN", builder.Build());
 
   const auto result = RunTakvur(dir, "IN\nOUT\nP.PRM\n100\n-1\n");
-  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_EQ(result.status, kWarnings) << result.err;
   const std::vector<Points> written = LinesOf(GetBase(dir.Path(), "OUT"));
   ASSERT_EQ(written.size(), lines.size());
   // Read back through MBF, as the filter reads them.
   const std::vector<Points> read = LinesOf(builder.Build());
   int as_read = 0;
+  std::string named;  // the first five written as read
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Points thinned = ProjectThinAndReturn(tm, read[i], 100, lines[i].code == 450);
     const bool was_read = written[i] == read[i];
     as_read += was_read;
+    if (was_read && as_read <= 5) named += (named.empty() ? "" : ", ") + std::to_string(i + 1);
     EXPECT_TRUE(was_read || written[i] == thinned) << "line " << i + 1;
     if (lines[i].degrees_off <= 5) {
       EXPECT_EQ(written[i], thinned) << "line " << i + 1 << ": thinned";
@@ -174,6 +180,92 @@ TEST(TakvurProgram, LinesWhereTheProjectionDoesNotHoldAreWrittenAsRead) {
                             " LINES WRITTEN AS READ: THE PROJECTION DOES NOT HOLD THERE\n"),
             std::string::npos)
       << result.out;
+  // The finish names the first of them.
+  ASSERT_GT(as_read, 5);
+  EXPECT_NE(result.out.find("\n " + std::to_string(as_read) + " LINES WRITTEN AS READ, UNTHINNED: " + named +
+                            ", ...\n"),
+            std::string::npos)
+      << result.out;
+}
+
+// Before the pass: the lines whose first or last point does not come back
+// from transverse Mercator at 0 E, the box of their ends, the projection's
+// centre. A line near the meridian, a copied line and a line of a code not
+// selected are not among them.
+TEST(TakvurProgram, SaysBeforeThePassWhichLinesTheProjectionDoesNotHoldFor) {
+  TempDirectory dir;
+  WriteText(dir.Path() / "P.PRM", "1\n6378.2064\n6356.5838\n0,0,0,E\n0.9996\n");
+  const Points far_east = {{30, 40}, {30.5, 40.01}, {31, 40}, {31.5, 40.01}, {32, 40.02}};
+  const Points far_west = {{-20.25, -45}, {-20, -45.5}, {-19.75, -45}};
+  const Points near = {{30, 0.5}, {30.5, 0.51}, {31, 0.5}};
+  PutBase(dir.Path(), "IN",
+          BaseBuilder(true)
+              .Line(5, near)
+              .Line(5, far_east)
+              .Line(250, far_east)
+              .Line(450, far_west)
+              .Line(7, far_east)
+              .Build());
+  struct Row {
+    std::string codes;  // the answers at the code prompt
+    std::string warning;
+  };
+  const Row rows[] = {
+      {"-1\n",
+       " 3 LINES WILL BE WRITTEN AS READ: THE PROJECTION DOES NOT HOLD AT THEIR ENDS\n"
+       "THEIR ENDS: 20.25 S TO 32 N, 45 W TO 40.02 E\n"
+       "TRANSVERSE MERCATOR: CENTRAL MERIDIAN 0 E\n"},
+      {"5\n0\n",
+       " 1 LINES WILL BE WRITTEN AS READ: THE PROJECTION DOES NOT HOLD AT THEIR ENDS\n"
+       "THEIR ENDS: 30 N TO 32 N, 40 E TO 40.02 E\n"
+       "TRANSVERSE MERCATOR: CENTRAL MERIDIAN 0 E\n"},
+      {"250\n0\n", ""},
+  };
+  for (const Row& row : rows) {
+    const auto result = RunTakvur(dir, "IN\nOUT\nP.PRM\n100\n" + row.codes);
+    const std::string prompt = "ENTER CODE TO BE SELECTED(-1=ALL, 0=EXIT): ";
+    const std::size_t pass = result.out.find(prompt + row.codes.substr(0, row.codes.find('\n')) + "\n");
+    ASSERT_NE(pass, std::string::npos) << row.codes << result.out;
+    const std::size_t after = pass + prompt.size() + row.codes.find('\n') + 1;
+    if (row.warning.empty()) {
+      EXPECT_EQ(result.status, 0) << row.codes << result.out;
+      EXPECT_EQ(result.out.find("WILL BE WRITTEN AS READ"), std::string::npos) << row.codes << result.out;
+      continue;
+    }
+    EXPECT_EQ(result.status, kWarnings) << row.codes << result.out;
+    EXPECT_EQ(result.out.substr(after, row.warning.size()), row.warning) << row.codes << result.out;
+  }
+}
+
+// After the parameter file: the projection, the unit of its axes and what
+// the tolerance is then measured in.
+TEST(TakvurProgram, TellsTheProjectionAndTheUnitOfTheTolerance) {
+  const std::pair<std::string, std::string> rows[] = {
+      {kTransverseMercatorKm, "TRANSVERSE MERCATOR, AXES IN KILOMETRES: THE TOLERANCE IS IN METRES"},
+      {"2\n6378206.4, 6356583.8\n29,30,0,N\n45,30,0,N\n96,0,0,W\n",
+       "ALBERS EQUAL-AREA CONIC, AXES IN METRES: THE TOLERANCE IS IN MILLIMETRES"},
+      {"3\n6378.137, 6356.752314\n33,0,0,N\n45,0,0,N\n96,0,0,W\n",
+       "LAMBERT CONFORMAL CONIC, AXES IN KILOMETRES: THE TOLERANCE IS IN METRES"},
+      {"4\n1, 1\n0,0,0,E\n", "MERCATOR, AXES OF 1: THE TOLERANCE IS IN THOUSANDTHS OF THEIR UNIT"},
+      {"5\n6378.2064, 6356.5838\n100,0,0,W\n", "POLYCONIC, AXES IN KILOMETRES: THE TOLERANCE IS IN METRES"},
+      {"6, 6378137, 6356752.314\n75, 0, 0, W\n0.9996\n",
+       "TRANSVERSE MERCATOR, AXES IN METRES: THE TOLERANCE IS IN MILLIMETRES"},
+      {"7\n6378.2064\n6356.5838\n1\n42,0,0,N\n0,0,0,E\n40,0,0,N\n75,0,0,W\n44,0,0,N\n68,0,0,W\n",
+       "OBLIQUE MERCATOR, AXES IN KILOMETRES: THE TOLERANCE IS IN METRES"},
+      {"8\n6378.137, 6356.752314\n20,0,0,N\n60,0,0,N\n90,0,0,E\n",
+       "EQUIDISTANT CONIC, AXES IN KILOMETRES: THE TOLERANCE IS IN METRES"},
+  };
+  for (const auto& [file, echo] : rows) {
+    TempDirectory dir;
+    WriteText(dir.Path() / "P.PRM", file);
+    PutBase(dir.Path(), "IN", BaseBuilder(true).Line(250, {{1, 1}}).Build());
+    const auto result = RunTakvur(dir, "IN\nOUT\nP.PRM\n1\n-1\n");
+    EXPECT_EQ(result.status, 0) << echo << result.err;
+    EXPECT_NE(
+        result.out.find("ENTER FILENAME OF PROJECTION PARAMETERS: P.PRM\n" + echo + "\nENTER TOLERANCE: 1\n"),
+        std::string::npos)
+        << result.out;
+  }
 }
 
 TEST(TakvurProgram, AParameterFileWithAWordOrEndingEarlyStopsTheRun) {
