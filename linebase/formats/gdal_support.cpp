@@ -6,9 +6,11 @@
 #include <gdal_priv.h>
 
 #include <array>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace linebase {
 
