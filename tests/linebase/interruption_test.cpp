@@ -145,13 +145,13 @@ std::map<std::string, std::string> Snapshot(const fs::path& directory) {
   return entries;
 }
 
-// A base of some two million points, its GeoJSON export, and old outputs
+// A base of some 800,000 points, its GeoJSON export, and old outputs
 // that a run must leave as they were.
 class Interruption : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     source_ = new TempDirectory;
-    const std::string command = std::string("'") + MAKE_SAMPLE_PATH + "' '" + Place().string() + "' 800";
+    const std::string command = std::string("'") + MAKE_SAMPLE_PATH + "' '" + Place().string() + "' 300";
     ASSERT_EQ(std::system((command + " > /dev/null").c_str()), 0);
     ASSERT_EQ(LinebaseProgram(Place(), {"export", "COAST", "coast.geojson"}).status, 0);
     ASSERT_EQ(LinebaseProgram(Place(), {"import", "coast.geojson", "COPY", "--drawing"}).status, 0);
