@@ -10,6 +10,7 @@
 #include "core/line_kind.h"
 #include "platform/console.h"
 #include "platform/flag_console.h"
+#include "platform/quoted_text.h"
 #include "platform/terminal_console.h"
 #include "platform/user_guide.h"
 
@@ -135,7 +136,7 @@ std::vector<platform::FlagConsole::Answer> Answers(const Flags& flags,
 }
 
 int UsageMistake(const std::string& program, const std::string& mistake, const std::string& usage) {
-  std::fprintf(stderr, "%s: %s\n%s\n", program.c_str(), mistake.c_str(), usage.c_str());
+  std::fprintf(stderr, "%s: %s\n%s\n", program.c_str(), platform::QuotedText(mistake).c_str(), usage.c_str());
   return kUsageMistake;
 }
 

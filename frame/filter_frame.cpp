@@ -14,6 +14,7 @@
 #include "frame/line_pass.h"
 #include "platform/failure.h"
 #include "platform/interruption.h"
+#include "platform/quoted_text.h"
 
 namespace frame {
 namespace {
@@ -102,9 +103,11 @@ std::string AskInputBase(platform::Console& console, platform::FileSystem& files
     const std::string name = core::BaseNamed(files, answer);
     const std::string missing = MissingOfBase(files, answer, name);
     if (!missing.empty()) {
-      console.RefuseAnswer(texts.input_prompt, answer, {std::string(kInputNotFound) + missing});
+      console.RefuseAnswer(texts.input_prompt, answer,
+                           {std::string(kInputNotFound) + platform::QuotedText(missing)});
     } else if (OfTheOtherVariant<T>(files, name)) {
-      console.RefuseAnswer(texts.input_prompt, answer, {name + " " + std::string(texts.other_variant)});
+      console.RefuseAnswer(texts.input_prompt, answer,
+                           {platform::QuotedText(name) + " " + std::string(texts.other_variant)});
     } else {
       return name;
     }
@@ -122,7 +125,8 @@ std::string AskOutputBase(platform::Console& console, platform::FileSystem& file
     if (SameBase(files, input_name, name)) {
       console.RefuseAnswer(texts.output_prompt, name, {kSameBase});
     } else if (OfTheOtherVariant<T>(files, name)) {
-      console.RefuseAnswer(texts.output_prompt, name, {name + " " + std::string(texts.other_variant)});
+      console.RefuseAnswer(texts.output_prompt, name,
+                           {platform::QuotedText(name) + " " + std::string(texts.other_variant)});
     } else {
       return name;
     }

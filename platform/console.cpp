@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/failure.h"
+#include "platform/quoted_text.h"
 
 namespace platform {
 namespace {
@@ -94,7 +95,7 @@ void Console::RefuseAnswer(std::string_view prompt, std::string_view answer,
                            std::initializer_list<std::string_view> lines) {
   for (const std::string_view line : lines) PrintLine(line);
   if (AnswersTyped()) return;
-  throw AnswerRefused("Answer refused at " + std::string(prompt) + "\"" + std::string(answer) + "\"");
+  throw AnswerRefused("Answer refused at " + std::string(prompt) + "\"" + QuotedText(answer) + "\"");
 }
 
 std::string Console::ReadText(std::string_view prompt) {

@@ -8,16 +8,17 @@
 #include <string_view>
 
 #include "platform/failure.h"
+#include "platform/quoted_text.h"
 
 namespace platform {
 
 // A failure of the system on one named file: a RunFailure whose text is
-// "REASON: NAME" ("Disk full: OUT.LSF"), with both parts at hand for a caller
-// that tells it in its own words.
+// "REASON: NAME" ("Disk full: OUT.LSF"; the name as QuotedText shows it),
+// with both parts at hand for a caller that tells it in its own words.
 class FileFailure : public RunFailure {
  public:
   FileFailure(const std::string& reason, const std::string& name)
-      : RunFailure(reason + ": " + name), reason_(reason), name_(name) {}
+      : RunFailure(reason + ": " + QuotedText(name)), reason_(reason), name_(name) {}
   const std::string& Reason() const { return reason_; }
   const std::string& Name() const { return name_; }
 
@@ -122,6 +123,10 @@ class FileSystem {
   // folder, a device or a FIFO, or that may not be written, is refused.
   virtual std::unique_ptr<ByteFile> OpenPartial(const std::string& partial, const std::string& replaced,
                                                 const std::string& shown) = 0;
+  // Removes a folder with all it holds (a link in it is removed, never
+  // followed); false when there was no folder of that name or not all of it
+  // could be removed. Never throws.
+  virtual bool RemoveFolder(const std::string& name) = 0;
   // Removes a file when there is one; any other failure throws FileFailure.
   virtual void RemoveIfPresent(const std::string& name) = 0;
   // Makes the names in the folder of the named file durable (after renames),

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/failure.h"
+#include "platform/quoted_text.h"
 #include "platform/standard_output.h"
 
 namespace platform {
@@ -46,7 +47,7 @@ void FlagConsole::RefuseAnswer(std::string_view, std::string_view answer,
   std::string report;
   for (const std::string_view line : lines) report += std::string(line) + "\n";
   const std::string flag = next_ > 0 ? answers_[next_ - 1].flag : std::string();
-  throw AnswerRefused(report + "Answer refused at " + flag + ": \"" + std::string(answer) + "\"");
+  throw AnswerRefused(report + "Answer refused at " + flag + ": \"" + QuotedText(answer) + "\"");
 }
 
 }  // namespace platform

@@ -123,6 +123,16 @@ std::unique_ptr<ByteFile> MemoryFileSystem::OpenPartial(const std::string& parti
   return std::make_unique<MemoryFile>(shown, bytes, *this, true);
 }
 
+bool MemoryFileSystem::RemoveFolder(const std::string& name) {
+  const std::string prefix = name + "/";
+  const auto first = files_.lower_bound(prefix);
+  auto last = first;
+  while (last != files_.end() && last->first.rfind(prefix, 0) == 0) ++last;
+  if (first == last) return false;
+  files_.erase(first, last);
+  return true;
+}
+
 void MemoryFileSystem::RemoveIfPresent(const std::string& name) {
   const auto refused = refused_.find(name);
   if (refused != refused_.end()) throw FileFailure(refused->second, name);

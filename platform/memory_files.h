@@ -48,6 +48,8 @@ class MemoryFileSystem : public FileSystem {
   // Locked until the file is closed or destroyed.
   std::unique_ptr<ByteFile> OpenPartial(const std::string& partial, const std::string& replaced,
                                         const std::string& shown) override;
+  // The files whose names lie below name/.
+  bool RemoveFolder(const std::string& name) override;
   void RemoveIfPresent(const std::string& name) override;
   void SyncFolder(const std::string&) override {}
   // NAME.TAG-N, N counting the names given.

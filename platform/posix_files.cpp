@@ -262,6 +262,7 @@ std::string PosixFileSystem::ResolveLinks(const std::string& name) {
 std::unique_ptr<ByteFile> PosixFileSystem::OpenPartial(const std::string& partial,
                                                        const std::string& replaced,
                                                        const std::string& shown) {
+  const PartialCreation creation;
   struct stat old;
   const bool replacing = ::stat(replaced.c_str(), &old) == 0;
   if (!replacing && errno != ENOENT) Fail(errno, shown);
@@ -305,6 +306,14 @@ std::unique_ptr<ByteFile> PosixFileSystem::OpenPartial(const std::string& partia
   if (replacing) (void)::fchmod(descriptor, old.st_mode & 07777);
   partial_slots_[partial] = NotePartialFile(partial);
   return std::make_unique<PosixFile>(shown, descriptor);
+}
+
+bool PosixFileSystem::RemoveFolder(const std::string& name) {
+  struct stat status;
+  if (::lstat(name.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+  std::error_code error;
+  std::filesystem::remove_all(name, error);
+  return !error;
 }
 
 void PosixFileSystem::RemoveIfPresent(const std::string& name) {

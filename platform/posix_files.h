@@ -21,6 +21,7 @@ class PosixFileSystem : public FileSystem {
   // it is renamed or removed.
   std::unique_ptr<ByteFile> OpenPartial(const std::string& partial, const std::string& replaced,
                                         const std::string& shown) override;
+  bool RemoveFolder(const std::string& name) override;
   void RemoveIfPresent(const std::string& name) override;
   void SyncFolder(const std::string& name) override;
   // NAME.TAG-PID: the process number keeps runs at the same time apart.

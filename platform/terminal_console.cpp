@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/interruption.h"
+#include "platform/quoted_text.h"
 #include "platform/standard_output.h"
 
 namespace platform {
@@ -199,7 +200,8 @@ std::optional<std::string> TerminalConsole::ReadLine(std::string_view prompt) {
     if (rest) line += *rest;
   }
   if (!terminal_echoes) {
-    Print(line);
+    // Piped answers are shown as they are, but for their control bytes.
+    Print(QuotedText(line));
     EndLine();
   } else if (complete) {
     EndLine();

@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "platform/quoted_text.h"
 
 namespace platform {
 namespace {
@@ -34,7 +35,7 @@ std::string TextItemReader::NextText(BlankLine blank_line, std::string_view expe
   while (at_line_start_) {
     std::size_t j = i;
     while (j < n && IsBlank(contents_[j])) ++j;
-    if (j == n) throw RunFailure("Input past end of file: " + file_name_ + Expected(expected));
+    if (j == n) throw RunFailure("Input past end of file: " + QuotedText(file_name_) + Expected(expected));
     if (blank_line == BlankLine::kEmptyItem) break;
     if (contents_[j] == '\n') {
       i = j + 1;
@@ -84,7 +85,8 @@ double TextItemReader::NumberItem(std::string_view expected, std::string& item) 
   item = NextText(BlankLine::kSkipped, expected);
   const std::optional<double> value = ParseDoubleReply(item);
   if (!value) {
-    throw RunFailure("Not a number in " + file_name_ + ": \"" + item + "\"" + Expected(expected));
+    throw RunFailure("Not a number in " + QuotedText(file_name_) + ": \"" + QuotedText(item) + "\"" +
+                     Expected(expected));
   }
   return *value;
 }
@@ -93,7 +95,8 @@ int TextItemReader::NextInteger(std::string_view expected) {
   std::string item;
   const double whole = std::nearbyint(NumberItem(expected, item));
   if (whole < -32768.0 || whole > 32767.0) {
-    throw RunFailure("Overflow in " + file_name_ + ": \"" + item + "\"" + Expected(expected));
+    throw RunFailure("Overflow in " + QuotedText(file_name_) + ": \"" + QuotedText(item) + "\"" +
+                     Expected(expected));
   }
   return static_cast<int>(whole);
 }

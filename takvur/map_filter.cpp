@@ -10,6 +10,7 @@
 #include "core/line_kind.h"
 #include "core/map_position.h"
 #include "platform/memory_console.h"
+#include "platform/quoted_text.h"
 #include "platform/text_items.h"
 #include "projlib/projection_description.h"
 #include "projlib/projection_parameters.h"
@@ -94,7 +95,8 @@ void MapFilter::AskBeforeTolerance(platform::Console& console, platform::FileSys
     std::string reason;
     std::optional<std::string> contents = files.ReadTextFile(name, &reason);
     if (!contents) {
-      const std::string failure = reason + ": " + (name.empty() ? "(empty name)" : name);
+      const std::string failure =
+          reason + ": " + (name.empty() ? "(empty name)" : platform::QuotedText(name));
       console.RefuseAnswer(kParameterPrompt, name, {failure, kOpenFailed, kReentry});
       continue;
     }

@@ -62,6 +62,18 @@ class BaseBuilder {
   BaseBuilder(const BaseBuilder&) = delete;
   BaseBuilder& operator=(const BaseBuilder&) = delete;
 
+  // Refuses a file of the input (named source) that is, after links, a file
+  // of the base: the base would take its place.
+  void RefuseWritingOver(const std::string& file, const std::string& source) const {
+    for (const char* extension : {".NDX", ".LSF"}) {
+      const std::string path = name_ + extension;
+      if (files_.SameFile(path, file)) {
+        throw Failure("cannot create the base " + name_ + ": " + path + " is " +
+                      (file == source ? "the input " + source : file + ", a file of the input " + source));
+      }
+    }
+  }
+
   core::BaseHeaders<T>& Headers() { return headers_; }
   const std::string& Name() const { return name_; }
   std::int64_t LinesWritten() const { return lines_; }

@@ -33,6 +33,15 @@ BaseLocation LocateInputBase(platform::FileSystem& files, const std::string& giv
   return location;
 }
 
+void RefuseWritingOver(platform::FileSystem& files, const BaseLocation& input, const std::string& output) {
+  for (const std::string& path : {input.index_path, input.point_path}) {
+    if (files.SameFile(output, path)) {
+      throw Failure("cannot write " + output + ": it is " + (output == path ? "" : path + ", ") +
+                    "a file of the input base " + input.name);
+    }
+  }
+}
+
 std::string ShortName(const BaseLocation& location) {
   const std::size_t slash = location.name.rfind('/');
   return slash == std::string::npos ? location.name : location.name.substr(slash + 1);

@@ -30,6 +30,10 @@ std::string ShortName(const BaseLocation& location);
 // regular files. Creates nothing.
 BaseLocation LocateInputBase(platform::FileSystem& files, const std::string& given);
 
+// Refuses an output file that is, after its links, a file of the input base:
+// writing it would destroy the base being read.
+void RefuseWritingOver(platform::FileSystem& files, const BaseLocation& input, const std::string& output);
+
 // A base name for an output base given as BASE, BASE.NDX or BASE.LSF.
 std::string OutputBaseName(const std::string& given);
 

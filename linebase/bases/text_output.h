@@ -14,13 +14,17 @@
 #include <vector>
 
 #include "core/mbf.h"
+#include "platform/quoted_text.h"
 
 namespace linebase {
 
 // A failure of a command: reported as "linebase: MESSAGE", exit status 1.
+// The message quotes names and the contents of input files; it is kept with
+// their control bytes escaped (platform::QuotedText), whole even where they
+// held a NUL.
 class Failure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Failure(const std::string& message) : std::runtime_error(platform::QuotedText(message)) {}
 };
 
 enum class Variant { kDrawing, kMap };

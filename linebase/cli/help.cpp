@@ -51,8 +51,17 @@ x, y in 8-byte point records, a map base latitude, longitude in degrees in
 )";
 
 constexpr std::string_view kProgramHelpEnd = R"(
-Exit status: 0 when the command did its work, 1 after an error, with a
-message on standard error that starts with "linebase: ".
+No command writes over what it reads: an output that is, after its links, a
+file of an input is refused. Messages show the control bytes of the names
+and texts they quote as escapes (\x1b, \0).
+
+Exit status: 0 when the command did its work, 1 after an error (a write past
+the file size limit among them), with a message on standard error that
+starts with "linebase: ". Ctrl-C and the other ending signals (SIGTERM,
+SIGHUP, SIGQUIT) remove what the command was writing, print "linebase:
+INTERRUPTED" and end it with 128 + the signal number; an old output stays
+as it was. A reader of the report that stops reading (head) ends the command
+without a word, with 128 + SIGPIPE.
 )";
 
 constexpr std::string_view kInfoHelp = R"(usage: linebase info BASE [--json] [--map|--drawing]
@@ -147,7 +156,11 @@ number, so that importing the GeoJSON or CSV gives the same base again, byte
 for byte, for any base that the filters or linebase wrote; so does importing
 a GeoPackage, Shapefile or FlatGeobuf. The output is written line by line,
 never held whole in memory, and appears under its name only when complete:
-GeoJSON, CSV and SVG are written into OUT.partial, which then replaces OUT.
+GeoJSON, CSV and SVG are written into OUT.partial, which then replaces OUT;
+GDAL writes its files into the folder OUT.partial.d beside OUT, and they take
+their names when complete. A second export into an OUT that another export
+is writing is refused; what a run that was killed left is removed by the
+next run into OUT. OUT may not be a file of BASE, through links neither.
 Standard output tells how many lines and points were written.
 
 options:
@@ -188,7 +201,11 @@ IN by its extension:
                        from the property named by --code-field (default
                        "code"), else from --code; aux1 and aux2 from the
                        properties of those names (0 when absent). A third
-                       coordinate (height) is dropped, with a warning.
+                       coordinate (height) is dropped, with a warning. A
+                       member that tells what an object is ("type",
+                       "geometry", "coordinates" ...) given twice, and
+                       arrays and objects nested deeper than 10000, are
+                       refused.
   .csv                 the layout of linebase export: a header row naming the
                        columns line, code, point, x, y (or longitude,
                        latitude), aux1, aux2 in any order; rows of one line
@@ -196,7 +213,11 @@ IN by its extension:
                        may be left out; without a line column the file is
                        one line. Fields separated by commas, semicolons or
                        tabs, as the header row shows (the one that gives it
-                       the most fields); numbers with a decimal point.
+                       the most fields); numbers with a decimal point. Rows
+                       end at LF, CR LF or CR; a quoted field may hold line
+                       ends (RFC 4180). Lines that start with "#" (the base's
+                       own fields) come before the header row only; a
+                       column given twice is refused.
   any other            a vector source GDAL reads (GeoPackage, Shapefile,
                        FlatGeobuf, KML, GML ...): the features of one layer
                        by the rules of the GeoJSON import, the code and aux1,
@@ -207,6 +228,12 @@ IN by its extension:
                        else from the file IN.linebase beside it, else from
                        the first feature of an older export (line 0, no
                        geometry, its field linebase "VARIANT HEX X1 Y1 ...").
+                       A numeric field that holds a text (SQLite keeps one)
+                       is refused. A VRT reads the files it names. A source
+                       given by a local name never reaches the network: the
+                       URLs, /vsicurl/ paths and server connections it leads
+                       to are refused; a network address given (a URL,
+                       /vsicurl/..., PG:...) is read from the network.
 
 --map     BASE is a map base: IN holds longitude, latitude in degrees
 --drawing BASE is a drawing base: IN holds x, y
@@ -227,7 +254,8 @@ BASE holds. A coordinate that the base cannot hold
 (magnitude 2^127 or more, NaN, infinity) is an error, and so is a map base's
 latitude beyond 90 degrees north or south or longitude beyond 360 east or
 west; the message names the feature or line and the point. Nothing is
-written then. BASE appears only when complete.
+written then. BASE appears only when complete; a file of BASE that is,
+after its links, a file of IN is refused.
 )";
 
 constexpr std::string_view kCompareHelp = R"(usage: linebase compare BEFORE AFTER [OUT.svg] [OPTIONS]

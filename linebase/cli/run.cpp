@@ -12,6 +12,7 @@
 #include "linebase/report/commands.h"
 #include "linebase/view/commands.h"
 #include "platform/number_text.h"
+#include "platform/quoted_text.h"
 
 namespace linebase {
 namespace {
@@ -376,8 +377,9 @@ int Run(const std::vector<std::string>& arguments, platform::FileSystem& files, 
     err << "linebase: out of memory\n";
   } catch (const std::exception& failure) {
     // A command's Failure, a failure of the files (platform::RunFailure),
-    // or one of the libraries: its text is the message.
-    err << "linebase: " << failure.what() << '\n';
+    // or one of the libraries: its text is the message, with the control
+    // bytes of what it quotes escaped.
+    err << "linebase: " << platform::QuotedText(failure.what()) << '\n';
   }
   return 1;
 }

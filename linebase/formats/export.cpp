@@ -11,6 +11,7 @@
 #include "linebase/formats/commands.h"
 #include "linebase/formats/export.h"
 #include "linebase/formats/svg.h"
+#include "platform/quoted_text.h"
 
 namespace linebase {
 namespace {
@@ -174,11 +175,11 @@ void WriteSvg(InputBase<T>& base, std::ostream& out, ExportWarnings& warnings, c
 
 void ExportWarnings::Tell(const std::string& base, std::ostream& err) const {
   if (unreadable > 0) {
-    err << "linebase: " << unreadable << " line(s) of " << base
+    err << "linebase: " << unreadable << " line(s) of " << platform::QuotedText(base)
         << " have no readable points (see linebase info); exported with their code and no points\n";
   }
   if (cut > 0) {
-    err << "linebase: " << cut << " line(s) of " << base
+    err << "linebase: " << cut << " line(s) of " << platform::QuotedText(base)
         << " run past the end of the point file; exported with the points up to its end\n";
   }
 }
@@ -196,6 +197,7 @@ void Export(platform::FileSystem& files, const std::string& base_name, const std
         ".shp, .fgb, .kml, .gml ...), or give --format DRIVER");
   }
   const BaseLocation location = LocateInputBase(files, base_name);
+  RefuseWritingOver(files, location, output);
   const VariantChoice choice = ChooseVariant(files, location, variant);
   ExportWarnings warnings;
   WithCoordinateType(choice.variant, [&]<typename T>() {

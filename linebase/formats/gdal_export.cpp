@@ -18,6 +18,8 @@
 #include "linebase/bases/text_files.h"
 #include "linebase/formats/export.h"
 #include "linebase/formats/gdal_support.h"
+#include "platform/file_replacement.h"
+#include "platform/interruption.h"
 
 namespace linebase {
 namespace {
@@ -43,20 +45,30 @@ std::pair<std::string, std::string> FolderAndName(const std::string& path) {
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-// A folder beside the output, named after it, that GDAL writes its files
-// into; when complete they move out under their own names. Removed with
-// what it holds when the export fails before.
+// A folder beside the output, OUT.partial.d, that GDAL writes its files
+// into; when complete they move out under their own names. The output's
+// partial file OUT.partial, left empty, is held under its lock meanwhile, as
+// a GeoJSON export holds its own: a second export into the same output is
+// refused, and a folder left by a run that died (whose lock is free) is
+// removed by the next. Removed with what it holds when the export fails, or
+// a signal ends it (interruption.h).
 class WritingFolder {
  public:
-  WritingFolder(platform::FileSystem& files, const std::string& output)
-      : files_(files), output_(output), path_(files.TemporaryName(output, "linebase")) {
-    RemoveAll();
+  WritingFolder(platform::FileSystem& files, const std::string& output, const BaseLocation& input)
+      : files_(files), output_(output), input_(input), lock_(files), path_(output + ".partial.d") {
+    AsFailure("cannot create", output, [&] { lock_.Add(output); });
+    files_.RemoveFolder(path_);
+    const platform::PartialCreation creation;
     if (VSIMkdir(path_.c_str(), 0755) != 0) {
-      throw Failure("cannot create " + output + ": no folder " + path_ + " can be made beside it");
+      const std::string reason = SystemReasonNow();
+      throw Failure("cannot create " + output + ": " + reason + " (making the folder " + path_ +
+                    " beside it)");
     }
+    slot_ = platform::NotePartialFolder(path_);
   }
   ~WritingFolder() {
-    if (!moved_) RemoveAll();
+    platform::ForgetPartialFile(slot_);
+    if (!moved_) files_.RemoveFolder(path_);
   }
   WritingFolder(const WritingFolder&) = delete;
   WritingFolder& operator=(const WritingFolder&) = delete;
@@ -66,13 +78,22 @@ class WritingFolder {
 
   // The files of an earlier dataset under the output's name go first (a
   // Shapefile's .prj of a map base must not stay beside a drawing base's),
-  // and the file of its base's fields with them.
+  // and the file of its base's fields with them. Signals no longer end the
+  // run from here on, as when a partial file is put in place.
   void MoveOut() {
-    if (files_.Status(output_).Exists()) GDALDriver::QuietDelete(output_.c_str());
-    files_.Remove(HeaderFileName(output_));
     const std::string folder = FolderAndName(output_).first;
-    for (const std::string& name : Names()) {
-      AsFailure("cannot create", folder + name, [&] { files_.Rename(path_ + "/" + name, folder + name); });
+    const std::vector<std::string> names = Names();
+    for (const std::string& name : names) RefuseWritingOver(files_, input_, folder + name);
+    platform::HoldInterruptions();
+    try {
+      if (files_.Status(output_).Exists()) GDALDriver::QuietDelete(output_.c_str());
+      files_.Remove(HeaderFileName(output_));
+      for (const std::string& name : names) {
+        AsFailure("cannot create", folder + name, [&] { files_.Rename(path_ + "/" + name, folder + name); });
+      }
+    } catch (...) {
+      platform::ReleaseInterruptions();
+      throw;
     }
     files_.Remove(path_);
     moved_ = true;
@@ -89,14 +110,13 @@ class WritingFolder {
     CSLDestroy(list);
     return names;
   }
-  void RemoveAll() {
-    for (const std::string& name : Names()) files_.Remove(path_ + "/" + name);
-    files_.Remove(path_);
-  }
 
   platform::FileSystem& files_;
   std::string output_;
+  const BaseLocation& input_;
+  platform::FileReplacement lock_;
   std::string path_;
+  int slot_ = -1;
   bool moved_ = false;
 };
 
@@ -147,6 +167,7 @@ class GdalWriter {
   // base's own fields nowhere else.
   std::optional<std::string> Write(const std::string& path, const DrawingPart& part,
                                    ExportWarnings& warnings) {
+    size_limit_hits_ = platform::FileSizeLimitHits();
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driver_name_.c_str());
     GDALDatasetUniquePtr dataset(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
     if (!dataset) Fail();
@@ -171,7 +192,9 @@ class GdalWriter {
     if (transaction && dataset->CommitTransaction() != OGRERR_NONE) Fail();
     feature_.reset();
     dataset.reset();  // closes: the format writes what it held back
-    if (messages_.ErrorSeen()) Fail();
+    // Some formats do not check their writes: one cut short by the file size
+    // limit is told by the signal it raised.
+    if (messages_.ErrorSeen() || platform::FileSizeLimitHits() != size_limit_hits_) Fail();
     if (KeepsLayerMetadata(driver_name_)) return std::nullopt;
     if (!without_points.empty())
       items.emplace_back(kLinesWithoutPointsItem, LinesWithoutPointsText(without_points));
@@ -179,7 +202,10 @@ class GdalWriter {
   }
 
  private:
-  [[noreturn]] void Fail() const { throw Failure("cannot write " + output_ + ": " + messages_.LastError()); }
+  [[noreturn]] void Fail() const {
+    const bool too_large = platform::FileSizeLimitHits() != size_limit_hits_;
+    throw Failure("cannot write " + output_ + ": " + (too_large ? "File too large" : messages_.LastError()));
+  }
 
   OGRLayer* CreateLayer(GDALDataset& dataset) {
     OGRSpatialReference crs = MapBaseCrs();
@@ -235,7 +261,9 @@ class GdalWriter {
 
   void Add(OGRLayer& layer) {
     feature_->SetFID(OGRNullFID);
-    if (layer.CreateFeature(feature_.get()) != OGRERR_NONE) Fail();
+    if (layer.CreateFeature(feature_.get()) != OGRERR_NONE ||
+        platform::FileSizeLimitHits() != size_limit_hits_)
+      Fail();
   }
 
   void WriteLine(OGRLayer& layer, const Line<T>& line) {
@@ -260,6 +288,7 @@ class GdalWriter {
   const std::string& output_;
   const std::string& driver_name_;
   GdalMessages messages_;
+  std::uint64_t size_limit_hits_ = 0;  // before the first write
   std::unique_ptr<OGRFeature> feature_;
   std::vector<double> x_, y_;
   LineParts parts_;
@@ -296,7 +325,7 @@ std::optional<std::string> GdalWriterFor(const std::string& output,
 template <typename T>
 void WriteWithGdal(platform::FileSystem& files, InputBase<T>& base, const std::string& output,
                    const std::string& driver, const DrawingPart& part, ExportWarnings& warnings) {
-  WritingFolder folder(files, output);
+  WritingFolder folder(files, output, base.Location());
   if (const std::optional<std::string> fields =
           GdalWriter<T>(base, output, driver).Write(folder.Inside(), part, warnings)) {
     const std::string beside = HeaderFileName(folder.Inside());

@@ -6,15 +6,39 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "linebase/bases/header_items.h"
 #include "linebase/formats/gdal_features.h"
 #include "linebase/formats/gdal_support.h"
 #include "linebase/formats/import.h"
+#include "platform/number_text.h"
+#include "platform/posix_files.h"
 
 namespace linebase {
 namespace {
+
+// An identifier in SQLite's double quotes.
+std::string Quoted(const std::string& name) {
+  std::string quoted = "\"";
+  for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// Why a local file GDAL could not open cannot be opened at all ("Path not
+// found", "Permission denied"), or empty when it can.
+std::string ReasonNotOpened(const std::string& name) {
+  if (name.rfind("/vsi", 0) == 0 || name.find(':') != std::string::npos) return "";
+  VSIStatBufL status;
+  if (VSIStatL(name.c_str(), &status) != 0) return platform::SystemReason(errno);
+  if (!VSI_ISREG(status.st_mode)) return "";
+  VSILFILE* file = VSIFOpenL(name.c_str(), "rb");
+  if (file == nullptr) return platform::SystemReason(errno);
+  VSIFCloseL(file);
+  return "";
+}
 
 std::string LayerNames(GDALDataset& dataset) {
   std::string names;
@@ -38,6 +62,7 @@ class GdalReader {
   void Read(GDALDataset& dataset) {
     OGRLayer& layer = ChooseLayer(dataset);
     lines_.SetLayer(*layer.GetLayerDefn(), layer.GetName(), layer.GetSpatialRef());
+    RefuseTextInNumberFields(dataset, layer);
     TakeBaseFields(layer);
     std::int64_t number = 0;
     for (auto& feature : layer) {
@@ -69,6 +94,56 @@ class GdalReader {
                     LayerNames(dataset) + "): name one with --layer");
     }
     return *dataset.GetLayer(0);
+  }
+
+  // SQLite (of a GeoPackage) keeps a text as it was given in a numeric
+  // column, and GDAL reads it as 0: a feature whose code or auxiliary value
+  // is a text that holds no number is refused, as one of a text field is.
+  void RefuseTextInNumberFields(GDALDataset& dataset, OGRLayer& layer) const {
+    const std::string driver = dataset.GetDriverName();
+    if (driver != "GPKG" && driver != "SQLite") return;
+    const OGRFeatureDefn& fields = *layer.GetLayerDefn();
+    const std::string fid = Quoted(*layer.GetFIDColumn() != '\0' ? layer.GetFIDColumn() : "rowid");
+    const std::string table = Quoted(layer.GetName());
+    const auto rows = [&](const std::string& query, const auto& each) {
+      OGRLayer* result = dataset.ExecuteSQL(query.c_str(), nullptr, nullptr);
+      if (result == nullptr) return;
+      try {
+        for (auto& row : *result) each(*row);
+      } catch (...) {
+        dataset.ReleaseResultSet(result);
+        throw;
+      }
+      dataset.ReleaseResultSet(result);
+    };
+    for (const std::string& name : {options_.code_field, std::string("aux1"), std::string("aux2")}) {
+      const int index = fields.GetFieldIndex(name.c_str());
+      if (index < 0) continue;
+      const OGRFieldType type = fields.GetFieldDefn(index)->GetType();
+      if (type != OFTInteger && type != OFTInteger64 && type != OFTReal) continue;
+      const std::string field = fields.GetFieldDefn(index)->GetNameRef();
+      const std::string column = Quoted(field);
+      // (The feature id as an expression, which GDAL does not take for the
+      // result's own.)
+      rows("SELECT CAST(" + column + " AS TEXT), " + fid + " + 0 FROM " + table + " WHERE typeof(" + column +
+               ") IN ('text', 'blob') ORDER BY " + fid,
+           [&](OGRFeature& row) {
+             PropertyValue value;
+             value.kind = PropertyValue::Kind::kText;
+             value.text = row.GetFieldAsString(0);
+             bool too_large = false;
+             if (platform::ParseNumberText<float>(value.text, &too_large) || too_large) return;
+             // The feature's number as the reading counts them, in the order
+             // of the table.
+             std::string where = name_;
+             rows("SELECT count(*) FROM " + table + " WHERE " + fid +
+                      " <= " + std::to_string(row.GetFieldAsInteger64(1)),
+                  [&](OGRFeature& count) {
+                    where = "feature " + std::to_string(count.GetFieldAsInteger64(0)) + " of " + name_;
+                  });
+             PropertyNumber(value, field, where, std::nullopt);
+           });
+    }
   }
 
   // The layer's metadata, else the file beside the source.
@@ -117,13 +192,42 @@ template <typename T>
 void ReadWithGdal(platform::FileSystem& files, const std::string& name, const ImportOptions& options,
                   BaseBuilder<T>& builder, ImportReport& report) {
   RegisterGdal();
+  // An import reaches the network only when the name it is given is a
+  // network address.
+  std::optional<NetworkClosed> closed;
+  if (!IsNetworkName(name)) closed.emplace();
+  const auto refuse_network = [&] {
+    if (!closed || NetworkClosed::Refused().empty()) return;
+    throw Failure(
+        "cannot read " + name + ": it leads to " + NetworkClosed::Refused() +
+        " on the network, which an import reaches only when the name it is given is a network address");
+  };
   GdalMessages messages;
-  GDALDatasetUniquePtr dataset(GDALDataset::Open(name.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+  GDALDatasetUniquePtr dataset(
+      GDALDataset::Open(name.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
   if (!dataset) {
+    refuse_network();
+    if (const std::string reason = ReasonNotOpened(name); !reason.empty()) {
+      throw Failure("cannot open " + name + ": " + reason);
+    }
     throw Failure("cannot read " + name + ": " + messages.LastError() +
                   " (GeoJSON and CSV are read by linebase itself: name it .geojson, .json or .csv)");
   }
-  GdalReader<T>(files, name, options, builder, report).Read(*dataset);
+  const CPLStringList source_files(dataset->GetFileList());
+  // A source it names that cannot be opened (a VRT's) is told while the
+  // files are listed, not when its layer is read.
+  if (messages.ErrorSeen()) {
+    refuse_network();
+    throw Failure("cannot read " + name + ": " + messages.LastError());
+  }
+  for (int i = 0; i < source_files.size(); ++i) builder.RefuseWritingOver(source_files[i], name);
+  try {
+    GdalReader<T>(files, name, options, builder, report).Read(*dataset);
+  } catch (const Failure&) {
+    refuse_network();
+    throw;
+  }
+  refuse_network();
 }
 
 template void ReadWithGdal<float>(platform::FileSystem&, const std::string&, const ImportOptions&,

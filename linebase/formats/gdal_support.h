@@ -45,4 +45,26 @@ OGRSpatialReference MapBaseCrs();
 std::unique_ptr<OGRGeometry> LineGeometry(const LineParts& parts, const double* x, const double* y,
                                           std::int32_t count);
 
+// True when GDAL reaches the name over the network: a URL (http://, ftp://
+// ...), a path of its network file systems (/vsicurl/, /vsis3/ ...), or the
+// connection string of a driver that talks to a server (PG:, WFS: ...).
+bool IsNetworkName(const std::string& name);
+
+// While alive, GDAL reaches no network: its HTTP requests, its network file
+// systems (put aside for the time), and the drivers that talk to a server
+// through client libraries of their own (PostgreSQL, MySQL, SQL Server,
+// ODBC) are refused. A source named by a local name would otherwise reach
+// out through what it names: a VRT's sources, a WFS description, a GML
+// file's schemas. For one thread that reads with GDAL at a time.
+class NetworkClosed {
+ public:
+  NetworkClosed();
+  ~NetworkClosed();
+  NetworkClosed(const NetworkClosed&) = delete;
+  NetworkClosed& operator=(const NetworkClosed&) = delete;
+
+  // The first address refused, or empty.
+  static const std::string& Refused();
+};
+
 }  // namespace linebase

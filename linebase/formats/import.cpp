@@ -5,6 +5,7 @@
 #include "linebase/bases/text_files.h"
 #include "linebase/formats/commands.h"
 #include "platform/number_text.h"
+#include "platform/quoted_text.h"
 
 namespace linebase {
 
@@ -78,7 +79,8 @@ template void ApplyHeaderOptions<double>(const ImportOptions&, core::BaseHeaders
 namespace {
 
 // What became of the parts of MultiLineStrings and polygons.
-void TellParts(const std::string& input, const PartsReport& parts, std::ostream& out) {
+void TellParts(const std::string& name, const PartsReport& parts, std::ostream& out) {
+  const std::string input = platform::QuotedText(name);
   if (parts.lines.geometries > 0) {
     out << input << ": " << Plural(parts.lines.parts, "part", "parts") << " of "
         << Plural(parts.lines.geometries, "MultiLineString or polygon", "MultiLineStrings or polygons")
@@ -131,6 +133,7 @@ void Import(platform::FileSystem& files, const std::string& input, const std::st
   ImportReport report;
   WithCoordinateType(options.variant, [&]<typename T>() {
     BaseBuilder<T> builder(files, base_name, options.overwrite);
+    builder.RefuseWritingOver(input, input);
     // The builder tells the failures of the base in its own words: one of
     // the files here is the input's.
     AsFailure("cannot read", input, [&] {

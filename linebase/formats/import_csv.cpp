@@ -1,8 +1,9 @@
 // CSV into a base, streamed row by row: the layout of linebase export (one
 // row a point; a line without points is one row with empty point and
-// coordinates), columns found by their names, base fields in '#' lines. The
-// fields are separated by commas, semicolons or tabs, as the header row
-// shows.
+// coordinates), columns found by their names, base fields in '#' lines before
+// the header row. The fields are separated by commas, semicolons or tabs, as
+// the header row shows. Rows end at LF, CR LF or CR; a quoted field may hold
+// line ends (RFC 4180).
 
 #include <sstream>
 
@@ -91,14 +92,9 @@ struct Columns {
   int aux2 = -1;
 };
 
-int Find(const std::vector<std::string>& names, std::initializer_list<std::string_view> wanted) {
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    for (const std::string_view name : wanted) {
-      if (names[i] == name) return static_cast<int>(i);
-    }
-  }
-  return -1;
-}
+bool IsSeparator(char c) { return c == ',' || c == ';' || c == '\t'; }
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 template <typename T>
 class CsvReader {
@@ -108,12 +104,17 @@ class CsvReader {
 
   void Read(std::istream& in) {
     std::string row;
-    while (std::getline(in, row)) {
-      ++row_number_;
-      if (!row.empty() && row.back() == '\r') row.pop_back();
-      if (row_number_ == 1 && row.rfind("\xEF\xBB\xBF", 0) == 0) row.erase(0, 3);
+    while (NextRow(*in.rdbuf(), row)) {
+      if (row_number_ == 1 && row.rfind(kByteOrderMark, 0) == 0) row.erase(0, kByteOrderMark.size());
       if (Trim(row).empty()) continue;
       if (row[0] == '#') {
+        // Only before the header row: a data row that starts with '#' would
+        // otherwise be lost without a word.
+        if (header_seen_) {
+          throw Failure(Where() +
+                        ": a row that starts with '#' after the header row (the lines of base fields, "
+                        "'# ...', come before it)");
+        }
         Comment(row);
       } else if (!header_seen_) {
         Header(row);
@@ -126,7 +127,79 @@ class CsvReader {
   }
 
  private:
+  // "row N": N is the line of the file the row starts on.
   std::string Where() const { return name_ + " row " + std::to_string(row_number_); }
+
+  // The next row of the file into row, without its line end: up to a line
+  // end outside quotes. A quote opens a quoted field at the start of a field
+  // (after blanks), as SplitFields reads it; before the header row tells the
+  // separator, any of the three starts a field. A '#' line is read to its
+  // end. False at the end of the file; a quoted field still open there is
+  // refused.
+  bool NextRow(std::streambuf& in, std::string& row) {
+    row.clear();
+    row_number_ = next_line_;
+    int c = in.sbumpc();
+    if (c == std::char_traits<char>::eof()) return false;
+    bool comment = false;
+    bool quoted = false;
+    bool field_start = true;
+    for (; c != std::char_traits<char>::eof(); c = in.sbumpc()) {
+      const char ch = static_cast<char>(c);
+      if (ch == '\n' || ch == '\r') {
+        ++next_line_;
+        const bool pair = ch == '\r' && in.sgetc() == '\n';
+        if (pair) in.sbumpc();
+        if (!quoted) return true;
+        row += ch;
+        if (pair) row += '\n';
+        continue;
+      }
+      if (row.empty() || (next_line_ == 1 && row == kByteOrderMark)) comment = ch == '#';
+      row += ch;
+      if (comment) continue;
+      if (quoted) {
+        if (ch == '"') {
+          if (in.sgetc() == '"') {
+            row += static_cast<char>(in.sbumpc());
+          } else {
+            quoted = false;
+          }
+        }
+      } else if (header_seen_ ? ch == separator_ : IsSeparator(ch)) {
+        field_start = true;
+      } else if (ch == '"' && field_start) {
+        quoted = true;
+        field_start = false;
+      } else if (ch != ' ' && ch != '\t') {
+        field_start = false;
+      }
+    }
+    if (quoted)
+      throw Failure(Where() + ": a quoted field of this row is not closed before the end of the file");
+    ++next_line_;
+    return true;
+  }
+
+  // The column among names that is one of wanted; -1 for none. Two such
+  // columns are refused: which one the import would read is no choice of the
+  // file's.
+  int FindOnce(const std::vector<std::string>& names, std::initializer_list<std::string_view> wanted,
+               std::string_view what) const {
+    int found = -1;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      for (const std::string_view name : wanted) {
+        if (names[i] != name) continue;
+        if (found >= 0) {
+          throw Failure(Where() + ": columns " + std::to_string(found + 1) + " (\"" +
+                        names[static_cast<std::size_t>(found)] + "\") and " + std::to_string(i + 1) + " (\"" +
+                        names[i] + "\") both give " + std::string(what) + "; keep one");
+        }
+        found = static_cast<int>(i);
+      }
+    }
+    return found;
+  }
 
   void Comment(const std::string& row) {
     std::istringstream words(row.substr(1));
@@ -167,14 +240,14 @@ class CsvReader {
     separator_ = SeparatorOf(row);
     std::vector<std::string> names;
     for (const std::string& field : SplitFields(row, separator_)) names.push_back(Lower(field));
-    columns_.line = Find(names, {"line"});
-    columns_.point = Find(names, {"point"});
+    columns_.line = FindOnce(names, {"line"}, "the line");
+    columns_.point = FindOnce(names, {"point"}, "the point number");
     const std::string code_field = Lower(options_.code_field);
-    columns_.code = Find(names, {code_field});
-    columns_.x = Find(names, {"x", "longitude", "lon", "lng", "long"});
-    columns_.y = Find(names, {"y", "latitude", "lat"});
-    columns_.aux1 = Find(names, {"aux1"});
-    columns_.aux2 = Find(names, {"aux2"});
+    columns_.code = FindOnce(names, {code_field}, "the code");
+    columns_.x = FindOnce(names, {"x", "longitude", "lon", "lng", "long"}, "x (longitude)");
+    columns_.y = FindOnce(names, {"y", "latitude", "lat"}, "y (latitude)");
+    columns_.aux1 = FindOnce(names, {"aux1"}, "aux1");
+    columns_.aux2 = FindOnce(names, {"aux2"}, "aux2");
     const std::string among = " among its " + std::to_string(names.size()) +
                               (names.size() == 1 ? " field" : " fields") + " separated by " +
                               std::string(SeparatorName(separator_));
@@ -293,7 +366,8 @@ class CsvReader {
   Columns columns_;
   char separator_ = ',';
   bool header_seen_ = false;
-  std::int64_t row_number_ = 0;
+  std::int64_t row_number_ = 0;  // the line the row being read starts on
+  std::int64_t next_line_ = 1;   // of the file, where the next row starts
   bool in_line_ = false;
   bool no_points_ = false;
   std::string line_key_;

@@ -59,6 +59,17 @@ struct Feature {
 enum class Part { kRoot, kFeatures, kFeature, kGeometry, kProperties, kLinebase };
 enum class Value { kObject, kArray, kScalar };
 
+// Objects and arrays nested deeper than this are refused: no GeoJSON needs
+// more (a MultiPolygon's positions lie at depth 4 in their geometry), and the
+// memory the reading takes stays bounded.
+constexpr std::size_t kMostNesting = 10000;
+
+// The members that tell what an object is or holds, each allowed once in it:
+// a second "type" would make the object another thing than its first said.
+constexpr std::string_view kMembersReadOnce[] = {"type",         "geometry",      "properties", "coordinates",
+                                                 "geometries",   "features",      "linebase",   "variant",
+                                                 "header_block", "control_points"};
+
 template <typename T>
 class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
  public:
@@ -80,11 +91,31 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
   bool end_object() override { return End(); }
   bool end_array() override { return End(); }
   bool key(string_t& key) override {
-    if (ignored_ == 0) open_.back().key = key;
+    if (ignored_ > 0) return true;
+    Open& top = open_.back();
+    top.key = key;
+    if (top.part == Part::kFeatures || top.part == Part::kProperties) return true;
+    for (std::size_t i = 0; i < std::size(kMembersReadOnce); ++i) {
+      if (key != kMembersReadOnce[i]) continue;
+      const std::uint32_t bit = 1u << i;
+      if ((top.members_seen & bit) != 0) {
+        throw Failure(Where() + ": \"" + key +
+                      "\" is given twice in one object (the second would override the first)");
+      }
+      top.members_seen |= bit;
+    }
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+  bool parse_error(std::size_t, const std::string& last_token,
+                   const nlohmann::detail::exception& error) override {
+    // A number is valid JSON at any size, but a double holds it or not.
+    if (error.id == kNumberOverflow) {
+      if (coordinates_ != nullptr) {
+        throw Failure(where_ + ": coordinate " + last_token + " is too large for a line data base");
+      }
+      throw Failure(Where() + ": the number " + last_token + " is too large to be read");
+    }
     std::string message = error.what();
     // "[json.exception.parse_error.101] parse error at line 1, ..." without
     // the library's tag.
@@ -92,21 +123,38 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
         message.rfind("[json.", 0) == 0 && tag_end != std::string::npos) {
       message = message.substr(tag_end + 2);
     }
-    throw Failure(name_ + " is not valid JSON: " + message);
+    throw Failure(Where() + " is not valid JSON: " + message);
   }
 
  private:
   struct Open {
     Part part;
-    Feature<T>* feature;  // the feature the members belong to; the document's for its own
-    std::string key;      // the member being read
+    Feature<T>* feature;             // the feature the members belong to; the document's for its own
+    std::string key;                 // the member being read
+    std::uint32_t members_seen = 0;  // of kMembersReadOnce, a bit each
   };
+
+  // nlohmann's error of a number beyond the range of a double.
+  static constexpr int kNumberOverflow = 406;
+
+  // The feature being read, in messages: a feature of a collection by its
+  // number, else the document.
+  std::string Where() const {
+    for (const Open& open : open_) {
+      if (open.part == Part::kFeature) return "feature " + std::to_string(feature_number_) + " of " + name_;
+    }
+    return name_;
+  }
 
   bool Number(const std::string& text) { return Begin(Value::kScalar, {Scalar::Kind::kNumber, text}); }
 
   // A value begins (in an object, the member named by the last key); an
   // object or array comes as a scalar of kind kOther.
   bool Begin(Value value, const Scalar& scalar) {
+    if (value != Value::kScalar && open_.size() + holds_.size() + ignored_ >= kMostNesting) {
+      throw Failure((coordinates_ != nullptr ? where_ : Where()) +
+                    ": objects and arrays nested deeper than " + std::to_string(kMostNesting));
+    }
     if (ignored_ > 0) return Ignore(value);
     if (coordinates_ != nullptr) return Coordinate(value, scalar);
     if (open_.empty()) {
@@ -384,11 +432,11 @@ class GeoJsonReader final : public nlohmann::json_sax<nlohmann::json> {
   BaseBuilder<T>& builder_;
   ImportReport& report_;
 
-  std::vector<Open> open_;  // the objects and arrays read, from the document's own
-  int ignored_ = 0;         // depth within an object or array that is not read
-  Feature<T> root_;         // the document's object as a Feature
-  Feature<T> bare_;         // ... as a bare geometry; its type is the object's
-  Feature<T> feature_;      // the feature of the collection being read
+  std::vector<Open> open_;   // the objects and arrays read, from the document's own
+  std::size_t ignored_ = 0;  // depth within an object or array that is not read
+  Feature<T> root_;          // the document's object as a Feature
+  Feature<T> bare_;          // ... as a bare geometry; its type is the object's
+  Feature<T> feature_;       // the feature of the collection being read
   std::int64_t feature_number_ = 0;
   Coordinates<T> control_points_;
   bool root_seen_ = false;

@@ -187,6 +187,10 @@ void Compare(platform::FileSystem& files, const std::string& before_name, const 
   if (!options.svg && !options.part.Whole())
     throw Failure("--window, --codes and --lines choose what OUT.svg draws");
   const RunBases bases = LocateRunBases(files, before_name, after_name, options.reading, "compare");
+  if (options.svg) {
+    for (const BaseLocation* base : {&bases.before, &bases.after})
+      RefuseWritingOver(files, *base, *options.svg);
+  }
   WithCoordinateType(bases.variant, [&]<typename T>() {
     InputBase<T> was(files, bases.before);
     InputBase<T> is(files, bases.after);

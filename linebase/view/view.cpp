@@ -335,14 +335,19 @@ void WriteMatching(TextWriter& text, const LineMatching& matching, const ViewedB
   DataElement(text, "after-unthinned", unthinned);
 }
 
-// JSON inside a script element: "</" would end it.
+// JSON inside a script element: "</script" would end it, and "<!--" followed
+// by "<script" would make the rest of the page part of it. A '<' stands only
+// in strings of JSON, where "\u003c" is the same character.
 std::string ScriptJson(const Json& json) {
   const std::string dumped = json.dump(-1, ' ', false, Json::error_handler_t::replace);
   std::string text;
   text.reserve(dumped.size());
-  for (std::size_t at = 0; at < dumped.size(); ++at) {
-    if (dumped[at] == '/' && at > 0 && dumped[at - 1] == '<') text.push_back('\\');
-    text.push_back(dumped[at]);
+  for (const char c : dumped) {
+    if (c == '<') {
+      text += "\\u003c";
+    } else {
+      text.push_back(c);
+    }
   }
   return text;
 }
@@ -422,6 +427,7 @@ void View(platform::FileSystem& files, const std::string& before_name,
   }
   if (after_name) {
     const RunBases bases = LocateRunBases(files, before_name, *after_name, reading, "view");
+    for (const BaseLocation* base : {&bases.before, &bases.after}) RefuseWritingOver(files, *base, page);
     WithCoordinateType(bases.variant, [&]<typename T>() {
       InputBase<T> was(files, bases.before);
       InputBase<T> is(files, bases.after);
@@ -441,6 +447,7 @@ void View(platform::FileSystem& files, const std::string& before_name,
     });
   } else {
     const BaseLocation location = LocateInputBase(files, before_name);
+    RefuseWritingOver(files, location, page);
     const VariantChoice choice = ChooseVariant(files, location, reading.variant);
     WithCoordinateType(choice.variant, [&]<typename T>() {
       InputBase<T> base(files, location);

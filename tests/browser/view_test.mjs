@@ -582,6 +582,30 @@ describe('the view of one base', () => {
   });
 });
 
+describe('bases whose names would stop the script of the page', () => {
+  test('the page runs, draws and shows the names as they are', async () => {
+    // "</" ends a script's text, "<!--<script" and a blank or '>' (or '/')
+    // makes the rest of the page part of it, unless every '<' is escaped.
+    const hostile = path.join(folder, 'q<', 'x<!--<script ', 'y<!--<script>');
+    fs.mkdirSync(hostile, { recursive: true });
+    for (const base of ['COAST', 'COAST2']) {
+      for (const extension of ['.NDX', '.LSF']) fs.copyFileSync(path.join(folder, base + extension), path.join(hostile, base + extension));
+    }
+    const before = path.join(hostile, 'COAST'), after = path.join(hostile, 'COAST2');
+    const page = path.join(folder, 'hostile.html');
+    run(linebase, ['view', before, after, page]);
+    const { page: tab, problems } = await openPage(browser, WIDTH, HEIGHT);
+    await loadView(tab, page);
+    await settle(tab);
+    const text = await tab.evaluate(() => document.body.innerText);
+    assert.ok(text.includes('before: ' + before), 'the name of BEFORE is shown');
+    assert.ok(text.includes('after ' + after + ': '), "the report names AFTER");
+    assert.ok(!isBackground(await pixel(tab, await pagePoint(tab, samples[0].known))), 'the known line is drawn');
+    assert.deepEqual(problems, []);
+    await tab.close();
+  });
+});
+
 describe('a browser without Uint8Array.fromBase64', () => {
   test('decodes the data with atob and draws the same', async () => {
     const shots = [];

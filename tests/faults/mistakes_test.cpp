@@ -61,11 +61,12 @@ void MakeFixture(const fs::path& dir) {
   testing_support::WriteText(dir / "P9.PRM", "9\n6378.137, 6356.752314\n");
   testing_support::WriteText(dir / "PA.PRM", "2\n6378.137, 6356.752314\n30,0,0,N\n30,0,0,S\n75,0,0,W\n");
   testing_support::WriteText(dir / "SHORT.PRM", "1\n6378.2064\n6356.5838\n75\n");
+  testing_support::WriteText(dir / "CLEAR.PRM", "1\n6378.2064\n\033[2J\n75,0,0,W\n0.9996\n");
 }
 
-const std::vector<std::string> kFixture = {"HALF.NDX", "IN.LSF",    "IN.NDX",  "KOLD.LSF", "KOLD.NDX",
-                                           "MAP.LSF",  "MAP.NDX",   "OLD.LSF", "OLD.NDX",  "P9.PRM",
-                                           "PA.PRM",   "SHORT.PRM", "TM.PRM"};
+const std::vector<std::string> kFixture = {"CLEAR.PRM", "HALF.NDX", "IN.LSF",    "IN.NDX",  "KOLD.LSF",
+                                           "KOLD.NDX",  "MAP.LSF",  "MAP.NDX",   "OLD.LSF", "OLD.NDX",
+                                           "P9.PRM",    "PA.PRM",   "SHORT.PRM", "TM.PRM"};
 const std::vector<std::string> kWithOut = [] {
   std::vector<std::string> names = kFixture;
   names.insert(names.end(), {"OUT.LSF", "OUT.NDX"});
@@ -262,6 +263,48 @@ const MistakeCase kMistakes[] = {
      1,
      kFixture,
      std::nullopt},
+    // Control bytes of the input are shown as escapes, in the echo of the
+    // answer and in every message that quotes it.
+    {"a missing input base named with a terminal title sequence",
+     kBorven,
+     "\033]0;owned\007IN\nOUT\n2\n-1\n",
+     {kPiraneInput + "\\x1b]0;owned\\x07IN", "INPUT DATA BASE NOT FOUND: \\x1b]0;owned\\x07IN"},
+     Refused(kPiraneInput, "\\x1b]0;owned\\x07IN"),
+     1,
+     kFixture,
+     std::nullopt},
+    {"a tolerance holding a NUL",
+     kBorven,
+     std::string("IN\nOUT\n1\0x\n-1\n", 15),
+     {kTolerance + "1\\0x", "Redo from start"},
+     Refused(kTolerance, "1\\0x"),
+     1,
+     kFixture,
+     std::nullopt},
+    {"a parameter file named with a NUL",
+     kTakvur,
+     std::string("MAP\nOUT\nTM\0.PRM\n200\n-1\n", 24),
+     {kParameters + "TM\\0.PRM", "Path not found: TM\\0.PRM", kOpenFailed, kReentry},
+     Refused(kParameters, "TM\\0.PRM"),
+     1,
+     kFixture,
+     std::nullopt},
+    {"an output base in a missing folder named with a screen clear",
+     kBorven,
+     "IN\n\033[2JNO/OUT\n2\n-1\n",
+     {kPiraneOutput + "\\x1b[2JNO/OUT"},
+     "Path not found: \\x1b[2JNO/OUT.NDX" + kNotChanged,
+     1,
+     kFixture,
+     std::nullopt},
+    {"a parameter file whose item clears the screen",
+     kTakvur,
+     "MAP\nOUT\nCLEAR.PRM\n200\n-1\n",
+     {kParameters + "CLEAR.PRM"},
+     "Not a number in CLEAR.PRM: \"\\x1b[2J\" (semi-minor axis)" + kNotChanged,
+     1,
+     kFixture,
+     std::nullopt},
     {"a drawing run that succeeds",
      kBorven,
      "IN\nOUT\n2\n-1\n",
@@ -294,6 +337,10 @@ TEST(Mistakes, EachEndsWithItsMessageAndChangesNothing) {
     std::string block;
     for (const std::string& line : row.lines) block += line + "\n";
     EXPECT_NE(run.out.find(block), std::string::npos) << row.id << "\n" << run.out;
+    // Piped answers give plain text: no control byte but the line ends.
+    const std::string controls("\0\a\r\x1b", 4);
+    EXPECT_EQ(run.out.find_first_of(controls), std::string::npos) << row.id;
+    EXPECT_EQ(run.err.find_first_of(controls), std::string::npos) << row.id;
     EXPECT_EQ(fixture.Changed(), "") << row.id;
     EXPECT_EQ(FilesIn(dir.Path()), row.files) << row.id;
     if (row.out) {

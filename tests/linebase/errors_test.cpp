@@ -16,7 +16,7 @@ struct ErrorCase {
   const char* name;
   std::vector<std::pair<std::string, std::string>> files;  // written before the run
   std::vector<std::string> arguments;                      // "@NAME" is NAME in the folder
-  const char* message;
+  std::string message;                                     // held by the message; "@NAME" as above
 };
 
 constexpr char kTwoFeatures[] = R"({"type":"FeatureCollection","features":[
@@ -212,6 +212,81 @@ const std::vector<ErrorCase>& Cases() {
        "unknown option -m for info; see linebase info --help"},
       {"an option before the command", {d_index, d_points}, {"--map", "info", "@D"}, "no command --map"},
       {"help for an unknown command", {}, {"help", "convert"}, "no command convert; see linebase --help"},
+      // A fault the reading would have passed over, or taken in a way the
+      // file does not say.
+      {"a CSV data row that starts with '#'",
+       {{"in.csv", "line,code,x,y\n1,5,0,0\n#2,5,1,1\n"}},
+       {"import", "@in.csv", "@OUT", "--drawing"},
+       "in.csv row 3: a row that starts with '#' after the header row"},
+      {"a CSV column given twice",
+       {{"in.csv", "line,code,x,y,X\n1,5,0,0,9\n"}},
+       {"import", "@in.csv", "@OUT", "--drawing"},
+       "in.csv row 1: columns 3 (\"x\") and 5 (\"x\") both give x (longitude); keep one"},
+      {"two CSV columns of one coordinate",
+       {{"in.csv", "lat,line,code,x,latitude\n1,1,5,0,9\n"}},
+       {"import", "@in.csv", "@OUT", "--drawing"},
+       "in.csv row 1: columns 1 (\"lat\") and 5 (\"latitude\") both give y (latitude); keep one"},
+      {"a CSV quoted field that is never closed",
+       {{"in.csv", "line,code,x,y,note\n1,5,0,0,\"open\n1,5,1,1,x\n"}},
+       {"import", "@in.csv", "@OUT", "--drawing"},
+       "in.csv row 2: a quoted field of this row is not closed before the end of the file"},
+      {"a GeoJSON number beyond a double, named by its feature",
+       {{"in.geojson", SecondGeometry(R"({"type":"LineString","coordinates":[[0,0],[1e400,0]]})")}},
+       {"import", "@in.geojson", "@OUT", "--drawing"},
+       "feature 2 of @in.geojson: coordinate 1e400 is too large for a line data base"},
+      {"a GeoJSON code beyond a double, named by its feature",
+       {{"in.geojson",
+         R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"code":-1e400},"geometry":null}]})"}},
+       {"import", "@in.geojson", "@OUT", "--drawing"},
+       "feature 1 of @in.geojson: the number -1e400 is too large to be read"},
+      {"a GeoJSON fault of syntax, named by its feature",
+       {{"in.geojson", SecondGeometry(R"({"type":"LineString","coordinates":[[0,0],[1,0]]] })")}},
+       {"import", "@in.geojson", "@OUT", "--drawing"},
+       "feature 2 of @in.geojson is not valid JSON: "},
+      {"a Feature whose type is given twice",
+       {{"in.geojson",
+         R"({"type":"Feature","properties":{"code":5},"type":"FeatureCollection","geometry":null})"}},
+       {"import", "@in.geojson", "@OUT", "--drawing"},
+       "@in.geojson: \"type\" is given twice in one object"},
+      {"a geometry whose coordinates are given twice",
+       {{"in.geojson",
+         SecondGeometry(R"({"type":"LineString","coordinates":[[0,0],[1,0]],"coordinates":[]})")}},
+       {"import", "@in.geojson", "@OUT", "--drawing"},
+       "feature 2 of @in.geojson: \"coordinates\" is given twice in one object"},
+      {"a feature whose geometry is given twice",
+       {{"in.geojson",
+         R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"code":5},"geometry":null,"geometry":{"type":"Point","coordinates":[0,0]}}]})"}},
+       {"import", "@in.geojson", "@OUT", "--drawing"},
+       "feature 1 of @in.geojson: \"geometry\" is given twice in one object"},
+      {"GeoJSON nested deeper than 10000, in a property",
+       {{"in.geojson", "{\"type\":\"Feature\",\"properties\":{\"code\":5,\"x\":" + std::string(20000, '[') +
+                           std::string(20000, ']') + "},\"geometry\":null}"}},
+       {"import", "@in.geojson", "@OUT", "--drawing"},
+       "@in.geojson: objects and arrays nested deeper than 10000"},
+      {"GeoJSON nested deeper than 10000, in coordinates",
+       {{"in.geojson", SecondGeometry("{\"type\":\"LineString\",\"coordinates\":" + std::string(20000, '[') +
+                                      std::string(20000, ']') + "}")}},
+       {"import", "@in.geojson", "@OUT", "--drawing"},
+       "feature 2 of @in.geojson: objects and arrays nested deeper than 10000"},
+      // Input text in a message: its control bytes shown as escapes, a NUL
+      // among them, so that the message reaches its end.
+      {"a CSV field holding a terminal title sequence",
+       {{"in.csv", "line,code,x,y\n1,5,0,0\n1,5,\"\033]0;owned\007\",1\n"}},
+       {"import", "@in.csv", "@OUT", "--drawing"},
+       "row 3: coordinate \"\\x1b]0;owned\\x07\" is not a number"},
+      {"a GeoJSON property holding a screen clear and a NUL",
+       {{"in.geojson", R"({"type":"Feature","properties":{"code":"\u001b[2J\u0000x"},"geometry":null})"}},
+       {"import", "@in.geojson", "@OUT", "--drawing"},
+       ": property \"code\" is not a number (\"\\x1b[2J\\0x\")"},
+      {"a GeoJSON key holding a screen clear",
+       {{"in.geojson",
+         "{\"type\":\"Feature\",\"properties\":{\"code\":5},\"geometry\":{\"type\":\"A\\u001b[2J\"}}"}},
+       {"import", "@in.geojson", "@OUT", "--drawing"},
+       "a geometry of type \"A\\x1b[2J\" cannot be taken"},
+      {"an input named with a screen clear",
+       {},
+       {"import", "@in\033[2J.csv", "@OUT", "--drawing"},
+       "in\\x1b[2J.csv: Path not found"},
   };
   return cases;
 }
@@ -221,7 +296,32 @@ TEST(Errors, EndWithStatusOneAMessageAndNoFileLeft) {
     SCOPED_TRACE(row.name);
     TempDirectory directory;
     for (const auto& [name, text] : row.files) testing_support::WriteText(directory.Path() / name, text);
-    ExpectRefused(directory.Path(), row.arguments, row.message);
+    // In the message too, "@NAME" is NAME in the folder.
+    std::string message = row.message;
+    for (std::size_t at = message.find('@'); at != std::string::npos; at = message.find('@', at)) {
+      message.replace(at, 1, directory.Path().string() + "/");
+    }
+    ExpectRefused(directory.Path(), row.arguments, message);
+  }
+}
+
+// What a refused run says holds no control byte but its line end.
+TEST(Errors, MessagesHoldNoControlByte) {
+  for (const ErrorCase& row : Cases()) {
+    SCOPED_TRACE(row.name);
+    TempDirectory directory;
+    for (const auto& [name, text] : row.files) testing_support::WriteText(directory.Path() / name, text);
+    std::vector<std::string> arguments;
+    for (const std::string& argument : row.arguments) {
+      arguments.push_back(argument[0] == '@' ? (directory.Path() / argument.substr(1)).string() : argument);
+    }
+    const Result result = Linebase(arguments);
+    ASSERT_FALSE(result.err.empty());
+    const std::string text = result.err.substr(0, result.err.size() - 1);
+    EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    })) << result.err;
+    EXPECT_EQ(result.err.back(), '\n');
   }
 }
 

@@ -7,10 +7,19 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include "core/line_data_base.h"
+#include "faults/fault_run.h"
 #include "linebase/bases/header_items.h"
 #include "linebase/bases/text_files.h"
 #include "linebase_support.h"
@@ -312,8 +321,17 @@ struct GdalErrorCase {
   const char* name;
   Source source;                       // written as in.gpkg
   std::vector<std::string> arguments;  // "@NAME" is NAME in the folder
-  const char* message;
+  std::string message;                 // held by the message; "@NAME" as above
+  const char* sql = nullptr;           // run on in.gpkg once written
 };
+
+// An SQL statement run on a GeoPackage by SQLite itself, as another tool
+// changes it (SQLite keeps a text given to a numeric column).
+void RunSql(const fs::path& path, const char* sql) {
+  GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
+  ASSERT_TRUE(dataset);
+  dataset->ReleaseResultSet(dataset->ExecuteSQL(sql, nullptr, nullptr));
+}
 
 TEST(GdalImport, FaultsEndWithAMessageAndNoBase) {
   const std::string map_fields = "map " + std::string(32, '0') + " 0 0 0 0 0 0 0 0";
@@ -384,17 +402,200 @@ TEST(GdalImport, FaultsEndWithAMessageAndNoBase) {
        {},
        {"export", "@in.gpkg", "@out.x", "--format", "NoSuchFormat"},
        "--format NoSuchFormat: GDAL has no vector format of that name that it can write"},
+      // What is wrong, said: no "GDAL gave no reason", no code 0 for a text.
+      {"a numeric code field holding a text",
+       {0, kCode, {{{"5"}, "LINESTRING (0 0,1 1)"}, {{"12"}, "LINESTRING (1 1,2 2)"}}},
+       {"import", "@in.gpkg", "@OUT", "--drawing"},
+       "feature 2 of @in.gpkg: property \"code\" is not a number (\"road\")",
+       "UPDATE lines SET code = 'road' WHERE fid = 2"},
+      {"a numeric aux2 field holding bytes",
+       {0, {{"code", OFTReal}, {"aux2", OFTReal}}, {{{"5", "1"}, "LINESTRING (0 0,1 1)"}}},
+       {"import", "@in.gpkg", "@OUT", "--drawing"},
+       "feature 1 of @in.gpkg: property \"aux2\" is not a number (\"\\x1b[2J\")",
+       "UPDATE lines SET aux2 = x'1b5b324a'"},
+      {"a GeoPackage that is not there",
+       {},
+       {"import", "@none.gpkg", "@OUT", "--drawing"},
+       "linebase: cannot open @none.gpkg: Path not found"},
+      {"random bytes named .gpkg",
+       {},
+       {"import", "@random.gpkg", "@OUT", "--drawing"},
+       "linebase: cannot read @random.gpkg: `@random.gpkg' not recognized as a supported file format."},
   };
   for (const GdalErrorCase& row : kCases) {
     SCOPED_TRACE(row.name);
     TempDirectory directory;
     WriteSource(directory.Path() / "in.gpkg", row.source);
+    if (row.sql != nullptr) RunSql(directory.Path() / "in.gpkg", row.sql);
     testing_support::WriteText(directory.Path() / "in.gpkg.txt", "not a vector source\n");
-    ExpectRefused(directory.Path(), row.arguments, row.message);
+    std::string random;
+    for (int i = 0; i < 5000; ++i) random += static_cast<char>((i * 7919 + 13) % 251);
+    testing_support::WriteText(directory.Path() / "random.gpkg", random);
+    std::string message = row.message;
+    for (std::size_t at = message.find('@'); at != std::string::npos; at = message.find('@', at)) {
+      message.replace(at, 1, directory.Path().string() + "/");
+    }
+    ExpectRefused(directory.Path(), row.arguments, message);
   }
 }
 
-// What a GIS tool reads from an export.
+// Where a run may not write or read, as a user would meet it: root runs in a
+// user namespace of its own, where the permission bits hold for it too.
+TEST(GdalFiles, APermissionRefusedIsSaid) {
+  if (::geteuid() == 0 && !faults::UserNamespacesAllowed()) {
+    GTEST_SKIP() << "run by root where no user namespace may be made, so root reads and writes any file";
+  }
+  TempDirectory directory;
+  testing_support::PutBase(directory.Path(), "D", CanonicalBase(false, {{5, {{0, 0}, {1, 1}}}}));
+  ASSERT_EQ(
+      Linebase({"export", (directory.Path() / "D").string(), (directory.Path() / "in.gpkg").string()}).status,
+      0);
+  fs::create_directory(directory.Path() / "read-only");
+  fs::permissions(directory.Path() / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(directory.Path() / "in.gpkg", fs::perms::none);
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } kRows[] = {
+      {{"export", "D", "read-only/out.gpkg"},
+       "linebase: cannot create read-only/out.gpkg: Permission denied\n"},
+      {{"export", "D", "read-only/out.shp"},
+       "linebase: cannot create read-only/out.shp: Permission denied\n"},
+      {{"import", "in.gpkg", "NEW", "--drawing"}, "linebase: cannot open in.gpkg: Permission denied\n"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.message);
+    const ProgramRun run = LinebaseProgram(directory.Path(), row.arguments, true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, row.message);
+  }
+  EXPECT_TRUE(fs::is_empty(directory.Path() / "read-only"));
+  EXPECT_FALSE(fs::exists(directory.Path() / "NEW.NDX"));
+  fs::permissions(directory.Path() / "read-only", fs::perms::owner_all);
+}
+
+// A listener on a port of this machine that counts the connections made to
+// it, and answers each with "404 Not Found".
+class Listener {
+ public:
+  Listener() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(socket_, 16) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~Listener() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (socket_ >= 0) ::close(socket_);
+  }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  int Port() const { return port_; }
+  int Connections() const { return connections_; }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      pollfd waiting{socket_, POLLIN, 0};
+      if (::poll(&waiting, 1, 20) <= 0) continue;
+      const int connection = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) continue;
+      ++connections_;
+      pollfd request{connection, POLLIN, 0};
+      char bytes[2048];
+      if (::poll(&request, 1, 1000) > 0) (void)::read(connection, bytes, sizeof bytes);
+      constexpr char kAnswer[] = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+      (void)::write(connection, kAnswer, sizeof kAnswer - 1);
+      ::close(connection);
+    }
+  }
+
+  int socket_ = -1;
+  int port_ = 0;
+  std::atomic<int> connections_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A VRT reads the sources it names, on this machine; an import of a local
+// name reaches no network through them, and says which address it refused.
+TEST(GdalImport, ALocalSourceNeverReachesTheNetwork) {
+  Listener listener;
+  ASSERT_NE(listener.Port(), 0);
+  const std::string server = "127.0.0.1:" + std::to_string(listener.Port());
+  // The S3 file system asks this machine's listener.
+  ::setenv("AWS_S3_ENDPOINT", server.c_str(), 1);
+  ::setenv("AWS_HTTPS", "NO", 1);
+  ::setenv("AWS_NO_SIGN_REQUEST", "YES", 1);
+  ::setenv("AWS_VIRTUAL_HOSTING", "FALSE", 1);
+  TempDirectory directory;
+  testing_support::PutBase(directory.Path(), "D", CanonicalBase(false, {{5, {{0, 0}, {1, 1}}}}));
+  const std::string source = (directory.Path() / "lines.gpkg").string();
+  ASSERT_EQ(Linebase({"export", (directory.Path() / "D").string(), source}).status, 0);
+  const std::string http = "http://" + server;
+  const struct {
+    std::string source;   // the VRT's source
+    std::string refused;  // the address the message names
+  } kRows[] = {
+      {"/vsicurl/" + http + "/a.geojson", "/vsicurl/" + http + "/a.geojson"},
+      {"/vsicurl_streaming/" + http + "/b.geojson", "/vsicurl_streaming/" + http + "/b.geojson"},
+      {"/vsizip//vsicurl/" + http + "/c.zip/c.shp", "/vsicurl/" + http + "/c.zip"},
+      {"CSV:/vsicurl/" + http + "/d.csv", "/vsicurl/" + http + "/d.csv"},
+      {"/vsis3/bucket/e.gpkg", "/vsis3/bucket/e.gpkg"},
+      {http + "/f.geojson", http + "/f.geojson"},
+      {"WFS:" + http + "/wfs", http + "/wfs?"},
+      {"PG:host=127.0.0.1 port=" + std::to_string(listener.Port()) + " dbname=lines",
+       "PG:host=127.0.0.1 port=" + std::to_string(listener.Port())},
+  };
+  const std::string vrt = (directory.Path() / "in.vrt").string();
+  const auto write_vrt = [&](const std::string& name) {
+    testing_support::WriteText(vrt, "<OGRVRTDataSource><OGRVRTLayer name=\"D\"><SrcDataSource>" + name +
+                                        "</SrcDataSource></OGRVRTLayer></OGRVRTDataSource>\n");
+  };
+  const std::string base = (directory.Path() / "NEW").string();
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.source);
+    write_vrt(row.source);
+    const Result result = Linebase({"import", vrt, base, "--drawing", "--code", "5", "--overwrite"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("linebase: cannot read " + vrt + ": it leads to " + row.refused, 0), 0u)
+        << result.err;
+    EXPECT_NE(result.err.find("which an import reaches only when the name it is given is a network address"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(base + ".NDX"));
+  }
+  EXPECT_EQ(listener.Connections(), 0);
+  // The files it names are read.
+  write_vrt(source);
+  const Result local = Linebase({"import", vrt, base, "--drawing"});
+  EXPECT_EQ(local.status, 0) << local.err;
+  // Its lines; a VRT passes on no metadata of the layer, so not the base's
+  // own fields (the point file's first 5 records).
+  EXPECT_EQ(testing_support::ReadFile(base + ".NDX"), testing_support::ReadFile(directory.Path() / "D.NDX"));
+  const Bytes points = testing_support::ReadFile(base + ".LSF");
+  const Bytes expected = testing_support::ReadFile(directory.Path() / "D.LSF");
+  ASSERT_EQ(points.size(), expected.size());
+  EXPECT_TRUE(std::equal(points.begin() + 40, points.end(), expected.begin() + 40));
+  // A network address given is reached: the listener sees what would come.
+  const Result remote =
+      Linebase({"import", "/vsicurl/" + http + "/lines.gpkg", base, "--drawing", "--overwrite"});
+  EXPECT_EQ(remote.status, 1);
+  EXPECT_GT(listener.Connections(), 0);
+  for (const char* name : {"AWS_S3_ENDPOINT", "AWS_HTTPS", "AWS_NO_SIGN_REQUEST", "AWS_VIRTUAL_HOSTING"})
+    ::unsetenv(name);
+}
+
+// What a GIS tool reads from an export.// What a GIS tool reads from an export.
 struct ExportedFeature {
   std::int64_t line;
   double code, aux1, aux2;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <streambuf>
+
+#include "linebase/formats/import.h"
 #include "linebase_support.h"
 #include "platform/memory_files.h"
 
@@ -295,6 +298,69 @@ TEST(ImportInMemory, RefusalsNameWhereAndWriteNothing) {
     EXPECT_EQ(result.err, row.message);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(files.Names(), std::vector<std::string>{row.file});
+  }
+}
+
+// A document that opens more arrays than an int counts (3 * 2^30 of them,
+// made as they are read): the reading stops at the bound of the nesting,
+// having read a few kilobytes, where it ran out of memory or freed a garbage
+// pointer once the count overflowed.
+class DeepNesting : public std::streambuf {
+ public:
+  explicit DeepNesting(std::string head) : head_(std::move(head)) {}
+  std::uint64_t Served() const { return served_; }
+
+ protected:
+  int_type underflow() override {
+    if (served_ >= kBrackets + head_.size()) return traits_type::eof();
+    if (served_ < head_.size()) {
+      chunk_ = head_;
+    } else {
+      chunk_.assign(4096, '[');
+    }
+    served_ += chunk_.size();
+    setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+    return traits_type::to_int_type(chunk_[0]);
+  }
+
+ private:
+  static constexpr std::uint64_t kBrackets = 3ull << 30;
+  std::string head_;
+  std::string chunk_;
+  std::uint64_t served_ = 0;
+};
+
+TEST(ImportInMemory, NestingBeyondAnyGeoJsonIsRefusedAtItsBoundQuickly) {
+  const std::string feature =
+      R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"code":5},"geometry":null},)"
+      R"({"type":"Feature",)";
+  const struct {
+    const char* where;
+    std::string head;
+    const char* message;
+  } kRows[] = {
+      {"a property", feature + R"("properties":{"code":5,"x":)",
+       "feature 2 of deep.geojson: objects and arrays nested deeper than 10000"},
+      {"coordinates", feature + R"("properties":{"code":5},"geometry":{"type":"LineString","coordinates":)",
+       "feature 2 of deep.geojson: objects and arrays nested deeper than 10000"},
+      {"a member of the collection", R"({"type":"FeatureCollection","extent":)",
+       "deep.geojson: objects and arrays nested deeper than 10000"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.where);
+    MemoryFileSystem files;
+    linebase::BaseBuilder<float> builder(files, "OUT", false);
+    linebase::ImportOptions options;
+    linebase::ImportReport report;
+    DeepNesting document(row.head);
+    std::istream in(&document);
+    try {
+      linebase::ReadGeoJson<float>(in, "deep.geojson", options, builder, report);
+      ADD_FAILURE() << "read to its end";
+    } catch (const linebase::Failure& failure) {
+      EXPECT_EQ(std::string(failure.what()), row.message);
+    }
+    EXPECT_LT(document.Served(), row.head.size() + 20000);
   }
 }
 

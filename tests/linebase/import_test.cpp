@@ -150,6 +150,25 @@ const std::vector<ImportCase>& Cases() {
        false,
        {{5, {{1, 2}, {3, 4}}}, {12, {{0, 0}, {1, 1}}}},
        ""},
+      // RFC 4180: a line end within quotes belongs to the field; rows end
+      // at LF, CR LF or a lone CR.
+      {"CSV with line breaks in quoted fields",
+       ".csv",
+       {"--drawing"},
+       "line,code,x,y,note\n"
+       "1,5,0,0,\"two\nlines\"\n"
+       "1,5,1,1,\"three\r\nlines, \"\"quoted\"\"\rtoo\"\n"
+       "2,12,2,2,\n",
+       false,
+       {{5, {{0, 0}, {1, 1}}}, {12, {{2, 2}}}},
+       ""},
+      {"CSV with CR line ends",
+       ".csv",
+       {"--drawing"},
+       "# linebase drawing base OLD\rline,code,x,y\r1,5,0,0\r1,5,1,1\r2,12,2,2",
+       false,
+       {{5, {{0, 0}, {1, 1}}}, {12, {{2, 2}}}},
+       ""},
       {"CSV of a map base with lon and lat columns and --code",
        ".csv",
        {"--map", "--code", "250"},

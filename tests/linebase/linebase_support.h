@@ -3,6 +3,7 @@
 // Runs of linebase for the tests: in process through linebase::Run, or as
 // the built program (for exit status and memory), in a temporary folder.
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,9 +52,13 @@ struct ProgramRun {
   long max_resident_kilobytes = 0;
 };
 
-// The built program, run in the folder, with its peak memory.
+// The built program, run in the folder, with its peak memory. Without the
+// root override, a run by root goes into a user namespace of its own, where
+// the permission bits hold for it too (faults::UserNamespacesAllowed tells
+// whether one may be made).
 inline ProgramRun LinebaseProgram(const std::filesystem::path& directory,
-                                  const std::vector<std::string>& arguments) {
+                                  const std::vector<std::string>& arguments,
+                                  bool without_root_override = false) {
   const std::filesystem::path out_path = directory / "program-stdout.txt";
   const std::filesystem::path err_path = directory / "program-stderr.txt";
   ProgramRun run;
@@ -63,6 +68,7 @@ inline ProgramRun LinebaseProgram(const std::filesystem::path& directory,
         std::freopen(err_path.c_str(), "w", stderr) == nullptr || ::chdir(directory.c_str()) != 0) {
       ::_exit(127);
     }
+    if (without_root_override && ::geteuid() == 0 && ::unshare(CLONE_NEWUSER) != 0) ::_exit(126);
     std::vector<char*> argv;
     std::string program = LINEBASE_PATH;
     argv.push_back(program.data());

@@ -276,14 +276,19 @@ TEST(View, AMapBaseIsDrawnInLongitudeAndLatitudeWithLatitudeStretched) {
 }
 
 TEST(View, NamesThatWouldEndTheScriptAreEscaped) {
-  TempDirectory directory;
-  const fs::path folder = directory.Path() / "a<";
-  fs::create_directory(folder);
-  testing_support::PutBase(folder, "B", CanonicalBase(false, {{5, {{0, 0}, {1, 1}}}}));
-  const Page page(View(directory.Path(), {"a</B"}));
-  const std::string meta = page.Element("application/json", "view-meta");
-  EXPECT_EQ(meta.find("</"), std::string::npos);
-  EXPECT_EQ(page.Meta()["bases"][0]["name"], (folder / "B").string());
+  // The data script ends at "</script", or swallows the page after
+  // "<!--<script" and a blank, '/' (as the folder of a base) or '>'.
+  for (const char* folder_name : {"a<", "x<!--<script ", "y<!--<script>", "w<!--<script"}) {
+    SCOPED_TRACE(folder_name);
+    TempDirectory directory;
+    const fs::path folder = directory.Path() / folder_name;
+    fs::create_directory(folder);
+    testing_support::PutBase(folder, "B", CanonicalBase(false, {{5, {{0, 0}, {1, 1}}}}));
+    const Page page(View(directory.Path(), {std::string(folder_name) + "/B"}));
+    const std::string meta = page.Element("application/json", "view-meta");
+    EXPECT_EQ(meta.find('<'), std::string::npos);
+    EXPECT_EQ(page.Meta()["bases"][0]["name"], (folder / "B").string());
+  }
 }
 
 TEST(View, RefusesWhatItCannotShow) {

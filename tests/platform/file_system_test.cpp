@@ -114,6 +114,39 @@ TYPED_TEST(FileSystemTest, TemporaryNamesLieBesideTheNameAndDiffer) {
   EXPECT_NE(this->Files().TemporaryName(this->Path("OTHER"), "linebase"), temporary);
 }
 
+// A folder a library wrote into goes with all it holds, but never what its
+// links lead to; a link to a folder is no folder to remove.
+TEST(RemoveFolder, RemovesWhatTheFolderHoldsAndNoTargetOfItsLinks) {
+  testing_support::TempDirectory directory;
+  const fs::path folder = directory.Path() / "OUT.gpkg.partial.d";
+  fs::create_directories(folder / "shapes");
+  fs::create_directory(directory.Path() / "kept");
+  testing_support::WriteText(directory.Path() / "kept" / "file", "kept");
+  testing_support::WriteText(folder / "OUT.gpkg", "written");
+  testing_support::WriteText(folder / "shapes" / "A.shp", "written");
+  fs::create_symlink(directory.Path() / "kept", folder / "link-to-folder");
+  fs::create_symlink(directory.Path() / "kept" / "file", folder / "shapes" / "link-to-file");
+  fs::create_directory_symlink(directory.Path() / "kept", directory.Path() / "link");
+
+  platform::PosixFileSystem files;
+  EXPECT_FALSE(files.RemoveFolder((directory.Path() / "link").string()));
+  EXPECT_FALSE(files.RemoveFolder((directory.Path() / "kept" / "file").string()));
+  EXPECT_FALSE(files.RemoveFolder((directory.Path() / "none").string()));
+  EXPECT_TRUE(files.RemoveFolder(folder.string()));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
+  EXPECT_EQ(testing_support::ReadFile(directory.Path() / "kept" / "file"),
+            (testing_support::Bytes{'k', 'e', 'p', 't'}));
+  EXPECT_TRUE(fs::is_symlink(directory.Path() / "link"));
+
+  platform::MemoryFileSystem memory;
+  memory.PutText("OUT.partial.d/a", "a");
+  memory.PutText("OUT.partial.d/b/c", "c");
+  memory.PutText("OUT.partial.dx", "beside it");
+  EXPECT_TRUE(memory.RemoveFolder("OUT.partial.d"));
+  EXPECT_EQ(memory.Names(), std::vector<std::string>{"OUT.partial.dx"});
+  EXPECT_FALSE(memory.RemoveFolder("OUT.partial.d"));
+}
+
 void WriteText(platform::ByteFile& file, const std::string& text) {
   file.WriteAt(0, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/memory_files.h"
+#include "platform/quoted_text.h"
 #include "platform/record_file.h"
 #include "platform/screen_text.h"
 #include "platform/text_items.h"
@@ -47,6 +48,41 @@ TEST(NumberReply, SinglesAreRoundedOnceFromTheDecimal) {
   // rounding would land on the other neighbour.
   EXPECT_EQ(platform::ParseSingleReply("16777217.000000001"), 16777218.0f);
   EXPECT_EQ(platform::ParseSingleReply("1e39"), std::nullopt) << "beyond the single range";
+}
+
+struct QuotedCase {
+  const char* id;
+  std::string text;
+  std::string shown;
+};
+
+// Control bytes come out as escapes; every other byte, UTF-8 or a Latin-1
+// letter, as it was.
+const QuotedCase kQuoted[] = {
+    {"plain", "COAST 2/a.NDX \\ \"x\"", "COAST 2/a.NDX \\ \"x\""},
+    {"title sequence", "\033]0;owned\007", "\\x1b]0;owned\\x07"},
+    {"clear screen", "a\033[2Jb", "a\\x1b[2Jb"},
+    {"NUL in the middle", std::string("a\0b", 3), "a\\0b"},
+    {"tab, line ends", "a\tb\nc\rd", "a\\tb\\nc\\rd"},
+    {"DEL", "a\x7f", "a\\x7f"},
+    {"UTF-8 letters", "\xc3\x85lesund \xe2\x80\x94 \xf0\x9f\x97\xba",
+     "\xc3\x85lesund \xe2\x80\x94 \xf0\x9f\x97\xba"},
+    {"C1 control as UTF-8",
+     "a\xc2\x9b"
+     "2Jb\xc2\xa0",
+     "a\\u009b2Jb\xc2\xa0"},
+    {"C1 control as one byte",
+     "a\x9b"
+     "2J",
+     "a\\x9b2J"},
+    {"Latin-1 letters", "Tr\xf8ndelag \xe5", "Tr\xf8ndelag \xe5"},
+    {"cut or overlong UTF-8", "\xe2\x80 \xc0\x9b \xed\xa0\x80", "\xe2\\x80 \xc0\\x9b \xed\xa0\\x80"},
+};
+
+TEST(QuotedText, ControlBytesAreShownAsEscapesAndNothingElseChanges) {
+  for (const QuotedCase& row : kQuoted) {
+    EXPECT_EQ(platform::QuotedText(row.text), row.shown) << row.id;
+  }
 }
 
 TEST(TextItems, CommasLineEndsBlanksAndQuotes) {
