@@ -77,4 +77,11 @@ enum class LineState {
 
 LineState ClassifyPointRange(const LineIndexRecord& record);
 
+// A line written with no point, as the output allocation writes one: its
+// LastPoint one below its FirstPoint. No damage, though its range reads no
+// point.
+inline bool WrittenWithoutPoints(const LineIndexRecord& record) {
+  return ClassifyPointRange(record) == LineState::kReversed && record.LastPoint == record.FirstPoint - 1.0f;
+}
+
 }  // namespace core

@@ -133,12 +133,13 @@ class RecordReader {
   void Read(const core::LineIndexRecord& record) {
     read_ = core::LinePointsRead{};
     readable_ = core::ClassifyPointRange(record) == core::LineState::kRead;
+    empty_ = core::WrittenWithoutPoints(record);
     if (readable_) read_ = base_.ReadLinePointRecords(record, records_);
   }
   // The line read is written: counted when it has no readable points, or is
   // cut at the end of the point file.
   void Written() {
-    if (!readable_) ++unreadable_;
+    if (!readable_ && !empty_) ++unreadable_;
     if (read_.cut) ++cut_;
   }
   const std::uint8_t* Records() const { return records_.data(); }
@@ -175,6 +176,7 @@ class RecordReader {
   std::vector<std::uint8_t> records_;
   std::vector<T> first_, second_;
   std::int64_t unreadable_ = 0;
+  bool empty_ = false;  // written with no point: no damage
   std::int64_t cut_ = 0;
 };
 

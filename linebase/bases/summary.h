@@ -112,9 +112,7 @@ Summary<T> Summarise(InputBase<T>& base) {
         summary.record_zero.Add(i);
         break;
       case core::LineState::kReversed:
-        // LastPoint = FirstPoint - 1 is how the filters write a line
-        // without points.
-        if (record.LastPoint == record.FirstPoint - 1.0f) {
+        if (core::WrittenWithoutPoints(record)) {
           summary.empty.Add(i);
         } else {
           summary.reversed.Add(i);

@@ -26,7 +26,7 @@ struct ExportWarnings {
   void Note(const Line<T>& line) {
     ++lines;
     points += line.count;
-    if (line.state != core::LineState::kRead) ++unreadable;
+    if (line.state != core::LineState::kRead && !core::WrittenWithoutPoints(line.record)) ++unreadable;
     if (line.read.cut) ++cut;
   }
   void Tell(const std::string& base, std::ostream& err) const;

@@ -320,12 +320,41 @@ TEST(InMemory, AnExportIsWrittenAsAPartialFileThatReplacesTheOldOneWhole) {
       other.Abandon();
       EXPECT_EQ(ReadBack(files, "out.csv"), "old output\n");
     } else {
-      EXPECT_EQ(result.err,
-                "linebase: 1 line(s) of IN have no readable points (see linebase info); exported with "
-                "their code and no points\n");
+      // The line of no point is written so by the filters: no damage to tell.
+      EXPECT_EQ(result.err, "");
       EXPECT_EQ(ReadBack(files, "out.csv").rfind("# linebase drawing base IN\n", 0), 0u);
     }
     EXPECT_EQ(files.Names(), (std::vector<std::string>{"IN.LSF", "IN.NDX", "out.csv"}));
+  }
+}
+
+// A line whose range reads no point is told once, unless it is a line written
+// with no point (LastPoint one below FirstPoint).
+TEST(InMemory, AnExportTellsTheLinesWhoseRangesReadNoPoint) {
+  struct Case {
+    const char* name;
+    double first, last;
+    const char* err;
+  };
+  const char* const kTold =
+      "linebase: 1 line(s) of IN have no readable points (see linebase info); exported with their code and "
+      "no points\n";
+  const Case kCases[] = {
+      {"a line written with no point", 8, 7, ""},
+      {"a range reversed by more than one", 8, 6, kTold},
+      {"a FirstPoint of 0", 0, 7, kTold},
+  };
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.name);
+    MemoryFileSystem files;
+    PutBase(files, "IN",
+            testing_support::BaseBuilder(false)
+                .Line(5, {{0, 0}, {1, 1}})
+                .Record(row.first, row.last, 250)
+                .Build());
+    const Result result = LinebaseIn(files, {"export", "IN", "out.csv"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, row.err);
   }
 }
 
