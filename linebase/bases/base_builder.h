@@ -257,12 +257,14 @@ class BaseBuilder {
   // The lines written again from point record 6 in the order of their keys:
   // the points as they came are copied aside into a partial file of their
   // own (removed at the end, as after a failure) and read back from there.
+  // Its name is fixed, BASE.LSF.unordered.partial, under its own lock beside
+  // the base's partial files, so that what a run that was killed left is
+  // taken over by the next import into the base.
   void PutInKeyOrder() {
     constexpr std::size_t kRecordLength = core::LineDataBase<T>::kPointRecordLength;
     constexpr float kChunkRecords = 65536.0f;
     platform::FileReplacement aside_files(files_);
-    platform::RecordFile aside(aside_files.Add(files_.TemporaryName(name_ + ".LSF", "unordered")),
-                               kRecordLength);
+    platform::RecordFile aside(aside_files.Add(name_ + ".LSF.unordered"), kRecordLength);
     std::vector<std::uint8_t> records;
     const float used = writer_->PointRecordsUsed();
     for (float from = core::kReservedPointRecords + 1.0f; from <= used; from += kChunkRecords) {

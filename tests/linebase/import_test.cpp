@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "linebase_support.h"
 
 namespace linebase_test {
@@ -223,9 +228,17 @@ TEST(Import, GeoJsonOfAGisToolTheOlderFirstFeatureTheOwnLinebaseFieldTheLineOrde
   TempDirectory directory;
   const fs::path in = directory.Path() / "from-gis.geojson";
   testing_support::WriteText(in, kFromGis);
+  // What an import killed while it put the lines in order left behind.
+  testing_support::WriteText(directory.Path() / "BASE.LSF.unordered.partial", "points of a killed run");
   const Result result = Linebase({"import", in.string(), (directory.Path() / "BASE").string(), "--drawing"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"BASE.LSF", "BASE.NDX", "from-gis.geojson"}));
   const std::vector<TestLine> expected = {{6, {}}, {5, {{1, 1}, {2, 2}}, 1, 7}, {12, {{3, 3}, {4, 4}}}};
   EXPECT_EQ(result.out, in.string() +
                             ": the features came out of the order of their field line; the lines of " +
